@@ -1,0 +1,17 @@
+// Reading existing regular files, with read access shared with other readers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+class File;
+
+File* openFile(const char* path);  // null when missing, a directory, unreadable or empty path
+// Reads up to n bytes at the current offset; the count read, 0 at the end, -1 on error.
+std::int64_t readFile(File* file, void* destination, std::size_t n);
+bool seekFile(File* file, std::int64_t offsetFromStart);
+void closeFile(File* file);
+
+}  // namespace platform

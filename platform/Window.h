@@ -1,0 +1,67 @@
+// The one top-level window, its events and the display mode. Main thread only.
+#pragma once
+
+namespace platform {
+
+class Window;
+
+// Windows virtual-key codes, the key numbering used everywhere above this layer.
+namespace vk {
+constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Escape = 0x1B, Space = 0x20;
+constexpr int Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24;
+constexpr int Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28;
+constexpr int Insert = 0x2D, Delete = 0x2E;
+constexpr int F1 = 0x70, F2 = 0x71, F4 = 0x73, F12 = 0x7B;
+}  // namespace vk
+
+struct WindowEvent {
+    enum Type {
+        KeyDown,      // key: virtual-key code; auto-repeats arrive as further KeyDown events
+        Wheel,        // wheel: signed distance, positive away from the user
+        Close,        // close box, Alt+F4, the window manager
+        ScreenSaver,  // the system wants to start the screen saver or power the monitor down
+    };
+    Type type;
+    int key = 0;
+    int wheel = 0;
+};
+
+// Receives the window's events on the main thread. Returning true means the event was handled
+// and the default handling is skipped (a Close then does not destroy the window; a ScreenSaver
+// request is refused).
+class WindowHandler {
+public:
+    virtual bool onWindowEvent(const WindowEvent& event) = 0;
+
+protected:
+    ~WindowHandler() = default;
+};
+
+// The class name doubles as the window title. False when registration fails.
+bool registerWindowClass(const char* className);
+void unregisterWindowClass(const char* className);
+
+// Windowed: caption, system menu and minimise box, not resizable, client area exactly
+// width x height. Full screen: a borderless window at (0, 0) of that size. Hidden until
+// showWindow. Null on failure.
+Window* createWindow(const char* className, int width, int height, bool fullscreen);
+void destroyWindow(Window* window);
+void showWindow(Window* window);
+
+// Events go to `handler` from now on; null stops delivery (events then take the default path).
+void setWindowHandler(Window* window, WindowHandler* handler);
+
+// Takes at most one event addressed to the window and delivers it. False when there was none.
+bool pumpOneEvent(Window* window);
+
+// Switches the display to width x height at bitsPerPixel for the full-screen window. The result
+// is the mode actually set: false when the display did not end up in that mode.
+bool changeDisplayMode(Window* window, int width, int height, int bitsPerPixel);
+// Puts back the display mode the user had.
+void restoreDisplayMode();
+
+// The window's drawing surface handle (the device context on Windows). Fetched once.
+void* getDeviceContext(Window* window);
+bool releaseDeviceContext(Window* window, void* deviceContext);
+
+}  // namespace platform
