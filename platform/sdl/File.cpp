@@ -1,0 +1,47 @@
+// Read-only file access over POSIX descriptors; directories do not count as files.
+#include "platform/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+class File {
+public:
+    int descriptor;
+};
+
+File* openFile(const char* path) {
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    return new File{descriptor};
+}
+
+std::int64_t readFile(File* file, void* destination, std::size_t n) {
+    ssize_t got;
+    do {
+        got = ::read(file->descriptor, destination, n);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+bool seekFile(File* file, std::int64_t offsetFromStart) {
+    return offsetFromStart >= 0 && ::lseek(file->descriptor, offsetFromStart, SEEK_SET) == offsetFromStart;
+}
+
+void closeFile(File* file) {
+    if (file == nullptr) return;
+    ::close(file->descriptor);
+    delete file;
+}
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+// Message boxes over SDL's own box, which needs no window manager.
+#include "platform/MessageBox.h"
+
+#include "platform/sdl/Video.h"
+
+namespace platform {
+
+namespace {
+constexpr int answerYes = 1;
+constexpr int answerNo = 2;
+}  // namespace
+
+bool messageBox(Window* owner, const char* text, const char* caption, BoxStyle style) {
+    if (!acquireVideo()) return false;
+    // SDL lists buttons right to left on X11 unless told otherwise.
+    static const SDL_MessageBoxButtonData yesNo[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, answerYes, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, answerNo, "No"},
+    };
+    static const SDL_MessageBoxButtonData ok[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, answerYes, "OK"},
+    };
+    SDL_MessageBoxData box{};
+    // SDL has no question icon: the question is shown as information.
+    box.flags = style == BoxStyle::Error     ? SDL_MESSAGEBOX_ERROR
+                : style == BoxStyle::Warning ? SDL_MESSAGEBOX_WARNING
+                                             : SDL_MESSAGEBOX_INFORMATION;
+    box.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = owner != nullptr ? owner->sdl : nullptr;
+    box.title = caption;
+    box.message = text;
+    box.numbuttons = style == BoxStyle::YesNoQuestion ? 2 : 1;
+    box.buttons = style == BoxStyle::YesNoQuestion ? yesNo : ok;
+    int answer = -1;
+    const bool shown = SDL_ShowMessageBox(&box, &answer) == 0;
+    releaseVideo();
+    return shown && style == BoxStyle::YesNoQuestion && answer == answerYes;
+}
+
+}  // namespace platform
