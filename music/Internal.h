@@ -1,6 +1,7 @@
 // What the player's units call of each other. Not for use outside music/ and its tests.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -58,8 +59,43 @@ extern std::int32_t mixBuffer[blockFrames * 2];  // left, right, left, ...
 void mixVoices(int out, int n);
 
 // ---- Output (Output.cpp) ----
+constexpr int ringBlocks = 16;
+constexpr std::uint32_t blockBytes = blockFrames * 4;        // 16-bit stereo
+constexpr std::uint32_t ringBytes = ringBlocks * blockBytes;  // 65536
+constexpr int framesPerSecond = 48000;
+
+// What the queries read about a block; written whole by the rendering thread.
+struct BlockInfo {
+    std::atomic<std::uint32_t> levels;    // average |output|: left << 16 | right
+    std::atomic<std::uint32_t> position;  // song position << 16 | row, when the block ended
+};
+
+struct OutputState {
+    alignas(64) std::int16_t outputRing[ringBlocks * blockFrames * 2];  // left, right, ...
+    BlockInfo blockInfo[ringBlocks];
+    std::uint32_t writeBlock;              // 0..15, the next block to render
+    std::atomic<std::uint32_t> elapsedMs;  // song milliseconds mixed since the start
+    // Called after every tick boundary with the frame of the block at which the new tick begins;
+    // lets an offline renderer follow the rows. Null in the player.
+    void (*tickHook)(int frame);
+};
+extern OutputState output;
+
 // Renders block writeBlock and advances it; false when the song ended with stopAtEnd
 // (the block is abandoned).
 bool renderBlock();
+// Converts one accumulator to a 16-bit sample with the master volume (0..32768); `magnitude`
+// gets the unsigned output for the side's level sum. 32767 x 16320 is the accumulators' full scale.
+inline std::int16_t convertSample(std::int32_t v, std::uint32_t masterVolume, std::uint32_t& magnitude) {
+    constexpr std::uint32_t unit = 16320;
+    const std::uint32_t a = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
+    std::uint32_t m = a / unit + (a % unit >= unit / 2 ? 1 : 0);  // rounded half up
+    if (m > 32767) m = 32767;
+    const std::uint32_t o = (m * masterVolume) >> 15;
+    magnitude = o;
+    return std::int16_t(v < 0 ? -std::int32_t(o) : std::int32_t(o));
+}
+// Clears elapsedMs and the 16 block records (the teardown's part of the output state).
+void clearBlockRecords();
 
 }  // namespace xm
