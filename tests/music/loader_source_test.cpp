@@ -33,7 +33,9 @@ protected:
         bytes = patternBytes(50000);
         for (auto& b : bytes)
             if (b == 0xEE) b = 0xED;  // keep the marker unambiguous
-        path = testing::TempDir() + "loader_source_test.bin";
+        // Tests run in processes of their own, several at once, from more than one build.
+        path = testing::TempDir() + "loader_source_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
+               "_" + std::to_string(std::random_device{}()) + ".bin";
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
