@@ -175,7 +175,11 @@ void mixVoice(Voice& v, int out, int n) {
             }
 
             std::int32_t* dest = mixBuffer + 2 * (out + n - m);
-            if (v.direction) {
+            if (!ramping && v.currentLeft == 0 && v.currentRight == 0) {
+                // A faded-out voice adds zeros; it only moves on (f additions of the step).
+                const u64 travel = u64(f) * step;
+                setPosition64(v, v.direction ? position64(v) - travel : position64(v) + travel);
+            } else if (v.direction) {
                 if (ramping)
                     mixFrames<true, true>(v, dest, f, step);
                 else
