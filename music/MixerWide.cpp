@@ -2,6 +2,8 @@
 // them. Bit for bit the same arithmetic as the one-frame loop in Mixer.cpp.
 #include "music/MixerWide.h"
 
+#include "music/Internal.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
@@ -64,6 +66,41 @@ __attribute__((target("avx2"))) int mixWideFrames(WideFrames& w, std::int32_t* o
     return done;
 }
 
+__attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix, std::int16_t* out,
+                                                        std::uint32_t masterVolume, std::uint32_t sums[2]) {
+    // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, the division by 255 by
+    // its exact 32-bit reciprocal 0x80808081 / 2^39; the clamp comes first so that m <= 32767.
+    const __m256i half = _mm256_set1_epi32(8160);
+    const __m256i most = _mm256_set1_epi32(32767 * 255);
+    const __m256i reciprocal = _mm256_set1_epi32(std::int32_t(0x80808081u));
+    const __m256i volume = _mm256_set1_epi32(std::int32_t(masterVolume));
+    __m256i total = _mm256_setzero_si256();
+    for (int i = 0; i < 2 * blockFrames; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mix + i));
+        const __m256i a = _mm256_abs_epi32(v);  // |INT_MIN| reads as 2^31 unsigned
+        const __m256i y = _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(a, half), 6), most);
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(y, reciprocal), 39);
+        const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(y, 32), reciprocal), 39);
+        const __m256i m = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+        const __m256i o = _mm256_srli_epi32(_mm256_mullo_epi32(m, volume), 15);
+        total = _mm256_add_epi32(total, o);
+        const __m256i signedOut = _mm256_sign_epi32(o, v);
+        // Pack to 16 bits (all within range) and undo the lane interleave of the pack.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(signedOut, signedOut), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    alignas(32) std::uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
+    sums[0] += lanes[0] + lanes[2] + lanes[4] + lanes[6];
+    sums[1] += lanes[1] + lanes[3] + lanes[5] + lanes[7];
+}
+
+bool convertWideBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
+    if (!wideFramesAvailable() || masterVolume > 32768) return false;
+    convertWide(mix, out, masterVolume, sums);
+    return true;
+}
+
 }  // namespace xm
 
 #else
@@ -71,6 +108,7 @@ __attribute__((target("avx2"))) int mixWideFrames(WideFrames& w, std::int32_t* o
 namespace xm {
 bool wideFramesAvailable() { return false; }
 int mixWideFrames(WideFrames&, std::int32_t*, int) { return 0; }
+bool convertWideBlock(const std::int32_t*, std::int16_t*, std::uint32_t, std::uint32_t*) { return false; }
 }  // namespace xm
 
 #endif

@@ -1,4 +1,5 @@
-// The mixer's frame loop four frames at a time, for processors that have the instructions.
+// The mixer's frame loop four frames at a time and the block conversion eight samples at a
+// time, for processors that have the instructions.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +20,9 @@ bool wideFramesAvailable();
 // exactly as the one-frame loop would, and advances the position and volumes; returns the
 // frames done.
 int mixWideFrames(WideFrames& w, std::int32_t* out, int frames);
+
+// convertBlock's work, exactly as convertSample does it for each accumulator; false (and
+// nothing done) where the processor lacks the instructions.
+bool convertWideBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]);
 
 }  // namespace xm

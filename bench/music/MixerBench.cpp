@@ -66,3 +66,22 @@ BENCHMARK(BM_MixForward)->Arg(4)->Arg(8)->Arg(32);
 BENCHMARK(BM_MixPingPong)->Arg(4)->Arg(8)->Arg(32);
 
 }  // namespace
+
+namespace {
+
+// The conversion of one block's 2048 accumulators, as renderBlock does it.
+void BM_ConvertBlock(benchmark::State& state) {
+    for (int i = 0; i < 2 * xm::blockFrames; ++i) xm::mixBuffer[i] = (i * 104729) % 600000000 - 300000000;
+    static std::int16_t samples[2 * xm::blockFrames];
+    for (auto _ : state) {
+        std::uint32_t sums[2] = {0, 0};
+        xm::convertBlock(xm::mixBuffer, samples, 32768, sums);
+        benchmark::DoNotOptimize(samples);
+        benchmark::DoNotOptimize(sums);
+    }
+    state.counters["per_frame"] = benchmark::Counter(
+        xm::blockFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ConvertBlock);
+
+}  // namespace
