@@ -143,7 +143,9 @@ TEST(Envelope, EffectLSetsTheEnvelopeToATick) {
         EXPECT_EQ(c.volumeEnvelopeOutput, k.output);
         EXPECT_EQ(c.volumeEnvelopeIndex, k.index);
         EXPECT_EQ(c.volumeEnvelopeFinished, k.finished);
-        if (!k.finished) EXPECT_EQ(c.volumeEnvelopeTick, k.tick);
+        if (!k.finished) {
+            EXPECT_EQ(c.volumeEnvelopeTick, k.tick);
+        }
     }
 }
 
