@@ -100,6 +100,8 @@ TEST_F(Atlas, BlocksFillColumnsOneToSix) {
         EXPECT_EQ(columnsInRow(219, y), all) << "full block, row " << y;
         EXPECT_EQ(columnsInRow(221, y), (std::set<int>{1, 2, 3})) << "left half block, row " << y;
         EXPECT_EQ(columnsInRow(222, y), (std::set<int>{4, 5, 6})) << "right half block, row " << y;
+        // The small square spans the full ink width too, so runs of it join into a band.
+        EXPECT_EQ(columnsInRow(254, y), y >= 2 && y <= 5 ? all : std::set<int>{}) << "square, row " << y;
     }
 }
 
