@@ -10,13 +10,23 @@
 namespace xm {
 
 // ---- Player-wide state (Player.cpp) ----
+// The words the controls write while the feed thread reads them are atomic.
 struct PlayerState {
-    std::uint32_t masterVolume;  // 0..32768; 0: never set
-    volatile std::uint8_t paused;
-    std::uint8_t stopAtEnd;
+    std::atomic<std::uint32_t> masterVolume;  // 0..32768; 0: never set
+    std::atomic<std::uint8_t> paused;
+    std::uint8_t stopAtEnd;  // written before the feed thread starts
     char songTitle[21];
+    // xmSetOrder's request, song position + 1 (0: none); the feed thread hands it to the
+    // sequencer before it renders the next block.
+    std::atomic<std::uint32_t> orderRequest;
 };
 extern PlayerState player;
+
+// ---- Player (Player.cpp) ----
+// The teardown: ends the feed thread, closes the device, destroys the song.
+void xmStop();
+// The ring block now being heard, 0..15.
+std::uint8_t heardBlock();
 
 // ---- Sources (Source.cpp) ----
 // Selects the source for the next openSource, as xmPlay's step 2 does, and resets its position.
@@ -93,4 +103,16 @@ inline std::int16_t convertSample(std::int32_t v, std::uint32_t masterVolume, st
 // Clears elapsedMs and the 16 block records (the teardown's part of the output state).
 void clearBlockRecords();
 
+// Continue at row 0 of songPosition (0 when not below the song length) at the next row start.
+void requestOrder(std::uint16_t songPosition);
+
+}  // namespace xm
+
+namespace platform {
+class AudioDevice;
+}
+
+namespace xm {
+// Tests play through a device of their own; null restores the system's (or the silent) device.
+void setAudioDeviceOpener(platform::AudioDevice* (*open)());
 }  // namespace xm
