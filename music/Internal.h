@@ -59,10 +59,14 @@ std::int32_t amigaPeriod(int note, const Sample& sample);
 // The sample that the channel's instrument maps its note to (emptySample when there is none).
 const Sample& channelSample(const Channel& channel);
 const Instrument* channelInstrument(const Channel& channel);  // null when it does not exist
+// xmSetOrder's request: row 0 of that song position (0 when not below the song length) at the
+// next row start. Safe to call from another thread while the sequencer runs.
+void requestOrder(std::uint16_t songPosition);
 
 // ---- Mixer (Envelope.cpp, Voice.cpp, Mixer.cpp) ----
 enum class EnvelopeKind { Volume, Panning };
 void stepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind which);
+// Leaves the voice's step nonzero and below 32 frames per output frame (40 Hz .. 1,535,999 Hz).
 void updateVoice(Channel& channel, const Instrument* instrument, const Sample& sample);
 constexpr int blockFrames = 1024;
 extern std::int32_t mixBuffer[blockFrames * 2];  // left, right, left, ...
