@@ -16,9 +16,6 @@ struct PlayerState {
     std::atomic<std::uint8_t> paused;
     std::uint8_t stopAtEnd;  // written before the feed thread starts
     char songTitle[21];
-    // xmSetOrder's request, song position + 1 (0: none); the feed thread hands it to the
-    // sequencer before it renders the next block.
-    std::atomic<std::uint32_t> orderRequest;
 };
 extern PlayerState player;
 
@@ -116,9 +113,6 @@ inline std::int16_t convertSample(std::int32_t v, std::uint32_t masterVolume, st
 void convertBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]);
 // Clears elapsedMs and the 16 block records (the teardown's part of the output state).
 void clearBlockRecords();
-
-// Continue at row 0 of songPosition (0 when not below the song length) at the next row start.
-void requestOrder(std::uint16_t songPosition);
 
 }  // namespace xm
 

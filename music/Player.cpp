@@ -55,12 +55,6 @@ void releaseSong() {
 
 std::uint32_t playingBlock() { return (feed.device->playedBytes() >> 12) & (ringBlocks - 1); }
 
-// Hands a pending xmSetOrder request to the sequencer on the thread that plays the song.
-void applyOrderRequest() {
-    const std::uint32_t request = player.orderRequest.exchange(0, std::memory_order_relaxed);
-    if (request != 0) requestOrder(static_cast<std::uint16_t>(request - 1));
-}
-
 // The end of a song with stopAtEnd, on the feed thread. If xmStop has already taken the thread
 // over it is waiting for this thread to end and does the teardown itself.
 void endSongFromFeedThread() {
@@ -83,7 +77,6 @@ void feedThreadMain() {
         }
         if (player.paused.load() == 0)
             feed.heardBlock.store((feed.heardBlock.load(std::memory_order_relaxed) + 1) & (ringBlocks - 1));
-        applyOrderRequest();
         if (!renderBlock()) {
             endSongFromFeedThread();
             platform::sleepMs(pollMs);
@@ -124,7 +117,6 @@ int xmPlay(const void* source, std::uint32_t param, std::uint32_t flags) {
     selectSource(source, param, flags);
     player.stopAtEnd = (flags & XM_STOP_AT_END) != 0;
     player.paused.store((flags & XM_START_PAUSED) != 0);
-    player.orderRequest.store(0);
     if (player.masterVolume.load() == 0) player.masterVolume.store(unityVolume);
 
     feed.device = feed.openDevice();
@@ -160,7 +152,7 @@ void xmResume() { player.paused.store(0); }
 
 void xmSetVolume(std::uint32_t level) { player.masterVolume.store(masterVolumeTable[level < 25 ? level : 25]); }
 
-void xmSetOrder(std::uint16_t songPosition) { player.orderRequest.store(std::uint32_t(songPosition) + 1); }
+void xmSetOrder(std::uint16_t songPosition) { requestOrder(songPosition); }
 
 std::uint32_t xmGetLevels() { return output.blockInfo[heardBlock()].levels.load(std::memory_order_relaxed); }
 

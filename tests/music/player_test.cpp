@@ -57,11 +57,13 @@ bool waitFor(const std::function<bool()>& condition) {
     return true;
 }
 
-// Moves the device on by whole blocks and waits until the feed thread has caught up.
+// Moves the device on block by block, each time waiting until the feed thread has caught up.
 void playBlocks(int blocks) {
-    ManualDevice::played += 4096u * blocks;
-    const std::uint32_t target = (ManualDevice::played.load() >> 12) & 15;
-    ASSERT_TRUE(waitFor([&] { return xm::output.writeBlock == target; }));
+    for (int i = 0; i < blocks; ++i) {
+        ManualDevice::played += 4096u;
+        const std::uint32_t target = (ManualDevice::played.load() >> 12) & 15;
+        ASSERT_TRUE(waitFor([&] { return xm::output.writeBlock == target; }));
+    }
 }
 
 class Player : public ::testing::Test {
