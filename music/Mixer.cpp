@@ -1,0 +1,231 @@
+// Resamples every sounding voice into the block accumulator: linear interpolation, loops and
+// the 128-frame volume ramp. Boundaries are found once per pass, so the frame loop tests nothing.
+#include "music/Internal.h"
+#include "music/MixerWide.h"
+
+namespace xm {
+
+std::int32_t mixBuffer[blockFrames * 2];
+
+namespace {
+
+using u64 = std::uint64_t;
+using i64 = std::int64_t;
+
+// 3,579,136 x 2^-32 frames per output frame is about 40 Hz; it stands in for steps too small
+// for the shifted division.
+constexpr std::uint32_t slowestStepFraction = 3579136;
+// The division works on 32.32 values shifted right by this much, so the shifted step must fit
+// 32 bits: steps stay below 32 frames per output frame.
+constexpr int divisionShift = 5;
+constexpr u64 stepLowBits = (u64(1) << divisionShift) - 1;
+constexpr u64 fastestStep = (u64(32) << 32) - (u64(1) << divisionShift);
+
+inline u64 position64(const Voice& v) { return (u64(v.position) << 32) | v.positionFraction; }
+inline void setPosition64(Voice& v, u64 p) {
+    v.position = std::uint32_t(p >> 32);
+    v.positionFraction = std::uint32_t(p);
+}
+
+// The step as the frame loop uses it. Its low bits are cleared so that the shifted division
+// below is exact: a pass then never runs past its boundary, whatever the fraction bits hold.
+inline u64 usableStep(Voice& v) {
+    u64 step = (u64(v.stepWhole) << 32) | v.stepFraction;
+    if (step > fastestStep) step = fastestStep;
+    step &= ~stepLowBits;
+    if (step == 0) step = slowestStepFraction;
+    v.stepWhole = std::uint32_t(step >> 32);
+    v.stepFraction = std::uint32_t(step);
+    return step;
+}
+
+// One interpolated, volume-scaled frame into one side of the accumulator. The sum wraps rather
+// than overflows when many loud voices pile up; the conversion saturates what stays in range.
+inline void addSide(std::int32_t* slot, i64 x, std::int32_t volume) {
+    const i64 t = x * volume;
+    const i64 r = (t >> 6) + (t < 0 ? 1 : 0);
+    *slot = std::int32_t(std::uint32_t(*slot) + std::uint32_t(std::int32_t(r >> 1)));
+}
+
+template <bool Backward, bool Ramping>
+void mixFrames(Voice& v, std::int32_t* out, int frames, u64 step) {
+    const std::int16_t* data = v.sample->data();
+    u64 pos = position64(v);
+    std::int32_t left = v.currentLeft;
+    std::int32_t right = v.currentRight;
+    const std::int32_t leftStep = Ramping ? v.leftRampStep : 0;
+    const std::int32_t rightStep = Ramping ? v.rightRampStep : 0;
+    int i = 0;
+    if (frames >= 8 && wideFramesAvailable()) {
+        WideFrames w{data, pos, Backward ? 0 - step : step, left, right, leftStep, rightStep};
+        i = mixWideFrames(w, out, frames);
+        pos = w.position;
+        left = w.left;
+        right = w.right;
+    }
+    for (; i < frames; ++i) {
+        const std::uint32_t whole = std::uint32_t(pos >> 32);
+        const std::uint32_t fraction = std::uint32_t(pos);
+        const i64 s0 = data[whole];
+        const i64 s1 = data[whole + 1];
+        const i64 x = s0 * 64 + (((s1 - s0) * i64(fraction >> 1)) >> 25);
+        addSide(out + 2 * i, x, left);
+        addSide(out + 2 * i + 1, x, right);
+        if constexpr (Ramping) {
+            left += leftStep;
+            right += rightStep;
+        }
+        if constexpr (Backward) {
+            pos -= step;
+        } else {
+            pos += step;
+        }
+    }
+    setPosition64(v, pos);
+    v.currentLeft = left;
+    v.currentRight = right;
+}
+
+void stopVoice(Voice& v) {
+    v.sample = nullptr;
+    v.position = 0;
+    v.positionFraction = 0;
+}
+
+// Called when a pass ended on the boundary at `edge` (whole frames). The position may fall short
+// of it by less than one unit of the shifted division when the fraction carried low bits; it is
+// then taken as on it. Positions are signed here: a backward pass may end just below frame 0.
+void crossBoundary(Voice& v, u64 edge, u64 loopStart, u64 loopEnd) {
+    const Sample& s = *v.sample;
+    const i64 start32 = i64(loopStart << 32);
+    const i64 end32 = i64(loopEnd << 32);
+    const i64 length32 = end32 - start32;
+    const i64 edge32 = i64(edge << 32);
+    i64 pos = i64(position64(v));
+    if (length32 > 0 && s.loopType == LoopForward) {
+        if (v.direction) {
+            // Only a ping-pong loop runs backward; a forward loop met that way goes on from its start.
+            pos = start32;
+            v.direction = 0;
+        } else if (pos < edge32) {
+            pos = edge32;
+        }
+        setPosition64(v, u64(start32 + ((pos - end32) % length32 + length32) % length32));
+        return;
+    }
+    if (length32 > 0 && s.loopType == LoopPingPong) {
+        // Mirroring about the loop ends, repeated until inside, folds the distance travelled
+        // onto a triangle whose period is twice the loop length.
+        i64 travelled;
+        if (v.direction) {
+            if (pos > edge32) pos = edge32;
+            travelled = 2 * length32 + (start32 - pos);
+        } else {
+            if (pos < edge32) pos = edge32;
+            travelled = pos - start32;
+        }
+        const i64 r = travelled % (2 * length32);
+        if (r < length32) {
+            setPosition64(v, u64(start32 + r));
+            v.direction = 0;
+        } else {
+            setPosition64(v, u64(start32 + 2 * length32 - r));
+            v.direction = 1;
+        }
+        return;
+    }
+    stopVoice(v);
+}
+
+void mixVoice(Voice& v, int out, int n) {
+    int m = n;
+    while (m > 0) {
+        const Sample& s = *v.sample;
+        const u64 length = s.length;
+        u64 loopEnd = u64(s.loopStart) + s.loopLength;
+        if (loopEnd > length) loopEnd = length;
+        const u64 loopStart = s.loopStart < loopEnd ? s.loopStart : loopEnd;
+        const u64 pos = position64(v);
+
+        // Distance to the next boundary, 32.32.
+        u64 distance;
+        u64 edge;
+        if (v.direction) {
+            edge = loopStart;
+            if (pos < (edge << 32) || pos > (length << 32)) return;
+            distance = pos - (edge << 32);
+        } else {
+            edge = pos >> 32 >= loopEnd ? length : loopEnd;
+            if (pos > (edge << 32)) return;
+            distance = (edge << 32) - pos;
+        }
+
+        const u64 step = usableStep(v);
+        const u64 shiftedStep = step >> divisionShift;  // below 2^32 by usableStep
+        const u64 shiftedDistance = distance >> divisionShift;
+        const u64 k = (shiftedDistance + shiftedStep - 1) / shiftedStep;
+
+        if (k > 0) {
+            int f = k < u64(m) ? int(k) : m;
+            const int passFrames = m;
+
+            const std::int32_t key = v.rightTarget | (v.leftTarget << 16);
+            if (v.rampFramesLeft == 0 || key != v.rampKey) {
+                v.rampKey = key;
+                v.rightRampStep = (v.rightTarget * 128 - v.currentRight) >> 7;
+                v.leftRampStep = (v.leftTarget * 128 - v.currentLeft) >> 7;
+                v.rampFramesLeft = (v.rightRampStep | v.leftRampStep) ? 128 : 0;
+            }
+            const bool ramping = v.rampFramesLeft > 0;
+            bool rampCut = false;
+            if (ramping && v.rampFramesLeft < f) {
+                f = v.rampFramesLeft;
+                rampCut = true;
+            }
+
+            std::int32_t* dest = mixBuffer + 2 * (out + n - m);
+            if (!ramping && v.currentLeft == 0 && v.currentRight == 0) {
+                // A faded-out voice adds zeros; it only moves on (f additions of the step).
+                const u64 travel = u64(f) * step;
+                setPosition64(v, v.direction ? position64(v) - travel : position64(v) + travel);
+            } else if (v.direction) {
+                if (ramping)
+                    mixFrames<true, true>(v, dest, f, step);
+                else
+                    mixFrames<true, false>(v, dest, f, step);
+            } else {
+                if (ramping)
+                    mixFrames<false, true>(v, dest, f, step);
+                else
+                    mixFrames<false, false>(v, dest, f, step);
+            }
+
+            m -= f;
+            if (ramping) {
+                v.rampFramesLeft = std::uint16_t(v.rampFramesLeft - f);
+                if (v.rampFramesLeft == 0) {
+                    v.rightRampStep = 0;
+                    v.leftRampStep = 0;
+                }
+                if (rampCut) continue;
+            }
+            if (k > u64(passFrames)) return;
+        }
+        crossBoundary(v, edge, loopStart, loopEnd);
+        if (!v.sample) return;
+    }
+}
+
+}  // namespace
+
+void mixVoices(int out, int n) {
+    if (out < 0 || out >= blockFrames || n <= 0 || !song.voices) return;
+    if (n > blockFrames - out) n = blockFrames - out;
+    const std::uint32_t voiceCount = 2 * (song.channelCount <= maxChannels ? song.channelCount : maxChannels);
+    for (std::uint32_t i = 0; i < voiceCount; ++i) {
+        Voice& v = song.voices[i];
+        if (v.sample) mixVoice(v, out, n);
+    }
+}
+
+}  // namespace xm

@@ -1,0 +1,52 @@
+// Renders the ring blocks: runs of the mixer between tick boundaries, then the conversion of the
+// 32-bit mix to 16-bit samples with the master volume, and the per-block records the queries read.
+#include "music/Internal.h"
+
+#include <cstring>
+
+namespace xm {
+
+OutputState output;
+
+void clearBlockRecords() {
+    output.elapsedMs.store(0, std::memory_order_relaxed);
+    for (BlockInfo& info : output.blockInfo) {
+        info.levels.store(0, std::memory_order_relaxed);
+        info.position.store(0, std::memory_order_relaxed);
+    }
+}
+
+bool renderBlock() {
+    std::memset(mixBuffer, 0, sizeof mixBuffer);
+    const std::uint32_t block = output.writeBlock & (ringBlocks - 1);
+
+    if (!player.paused) {
+        int done = 0;
+        while (done < blockFrames) {
+            if (song.framesLeftInTick == 0) {
+                if (!advanceTick()) return false;
+                if (output.tickHook) output.tickHook(done);
+            }
+            const std::uint32_t missing = std::uint32_t(blockFrames - done);
+            const int n = int(song.framesLeftInTick < missing ? song.framesLeftInTick : missing);
+            mixVoices(done, n);
+            // n x 20 / 960 ms, each run rounded down by itself.
+            output.elapsedMs.store(output.elapsedMs.load(std::memory_order_relaxed) + std::uint32_t(n) / 48,
+                                   std::memory_order_relaxed);
+            song.framesLeftInTick -= std::uint32_t(n);
+            done += n;
+        }
+        output.blockInfo[block].position.store((song.songPosition << 16) | (song.row & 0xFFFF),
+                                               std::memory_order_relaxed);
+    }
+
+    std::uint32_t sums[2] = {0, 0};
+    convertBlock(mixBuffer, output.outputRing + block * blockFrames * 2, player.masterVolume, sums);
+    output.blockInfo[block].levels.store(((sums[0] / blockFrames) << 16) | (sums[1] / blockFrames),
+                                         std::memory_order_relaxed);
+
+    output.writeBlock = (block + 1) & (ringBlocks - 1);
+    return true;
+}
+
+}  // namespace xm

@@ -1,0 +1,165 @@
+// Steps of the reader's view state, one call per update. Amounts are per update, not per second.
+#include "scene/ViewState.h"
+
+#include <cmath>
+
+#include "scene/Flash.h"
+
+namespace scene {
+
+namespace {
+
+// Degrees to radians with 3.14 for pi, as the show was tuned with it.
+constexpr float piApprox = 3.14f;
+
+constexpr int keyPageUp = 0x21, keyPageDown = 0x22, keyUp = 0x26, keyDown = 0x28;
+constexpr int keyF1 = 0x70, keyF2 = 0x71;
+
+}  // namespace
+
+void fillBounceTable(float (&table)[bounceTableSize]) {
+    for (int k = 0; k < bounceTableSize; ++k) {
+        const int degrees = k < 360 ? k / 2 : k - 180;
+        // 0.0174532 rather than pi / 180: entry 360 is a tiny positive number, not 0.
+        const float radians = static_cast<float>(degrees * 0.0174532);
+        table[k] = static_cast<float>(std::sin(radians));
+    }
+}
+
+void resetView(ViewState& view, int height) {
+    const float upNudge = view.upNudge, downNudge = view.downNudge;
+    const std::int32_t bouncePhase = view.bouncePhase;
+    view = ViewState{};
+    view.scrollY = static_cast<float>(height + 1);
+    view.upNudge = upNudge;
+    view.downNudge = downNudge;
+    view.bouncePhase = bouncePhase;
+}
+
+void scrollStep(ViewState& view, int height, int lineCount) {
+    const int seconds = static_cast<int>(view.sceneTime);
+    const float top = -8.0f * static_cast<float>(lineCount);
+    if (view.autoScroll && seconds % 10 == 9) {
+        if (view.scrollY < top) view.scrollY = static_cast<float>(height);
+        view.scrollEasing = true;
+        view.scrollY = view.scrollY - 4;
+    } else if (!view.scrollEasing) {
+        if (view.scrollY < top || view.scrollY > height) {
+            view.scrollY = static_cast<float>(height + 1);
+            view.scrollEasing = true;
+        }
+        return;
+    }
+    // Glide: 3 % of the distance plus 0.1 pixel per update, until the integer part of scrollY
+    // is no longer positive (or lands on a multiple of the height).
+    const int n = static_cast<int>(-view.scrollY);
+    const int r = height != 0 ? n % height : n;
+    if (r < 0)
+        view.scrollY = static_cast<float>(view.scrollY + (-(0.03 * view.scrollY) - 0.1));
+    else
+        view.scrollEasing = false;
+}
+
+void nudgeStep(ViewState& view) {
+    if (view.downNudge > 0) view.downNudge -= 0.2;
+    if (view.upNudge > 0) view.upNudge -= 0.2;
+}
+
+void crossfadeStep(ViewState& view) {
+    const int seconds = static_cast<int>(view.sceneTime);
+    if (!view.crossfading) {
+        if (seconds % 10 != 9) return;
+        view.crossfading = true;
+    }
+    if (view.fadeOutAlpha > 0.1) view.fadeOutAlpha -= 0.01;
+    if (view.fadeInAlpha < 0.9) view.fadeInAlpha += 0.01;
+    if (view.fadeOutAlpha < 0.1 && view.fadeInAlpha > 0.9) {
+        view.fadeStage = view.fadeStage + 1 == 3 ? 0 : view.fadeStage + 1;
+        view.fadeOutAlpha = 1;
+        view.fadeInAlpha = 0;
+        view.crossfading = false;
+    }
+}
+
+void beatStep(ViewState& view, int row) {
+    const int r = row % 16;
+    if (r == 15) view.beat += 0.08;
+    if (r == 0 && view.beat > 0) view.beat -= 0.05;
+    if (r == 1) view.beat += 0.03;
+    if (r >= 2 && view.beat > 0) view.beat -= 0.02;
+}
+
+void bounceStep(ViewState& view) {
+    view.bouncePhase = (view.bouncePhase + 7) % bounceTableSize;
+    float* const horizontal[] = {&view.bounceScaleX, &view.bounceScaleZ};
+    for (float* scale : horizontal) {
+        if (view.bouncePhase < 100) {
+            if (*scale > 0.5) *scale -= 0.04;
+        } else if (*scale < 1) {
+            *scale += 0.08;
+        }
+    }
+    for (float* scale : horizontal) {
+        if (view.bouncePhase < 50) {
+            if (*scale > 0.5) *scale += 0.06;
+        } else if (*scale < 1) {
+            *scale -= 0.04;
+        }
+    }
+    if (view.bouncePhase <= 350) {
+        if (view.bounceScaleY < 1) view.bounceScaleY += 0.03;
+    } else if (view.bounceScaleY > 0.5) {
+        view.bounceScaleY -= 0.03;
+    }
+    if (view.riseOffset < -0.2) view.riseOffset += 0.1;
+}
+
+void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row) {
+    if (songPosition != 1) return;
+    // Re-armed in every update of the cue row, so the climb starts with its last update.
+    if (row == 15 && !view.textShown) flash.trigger();
+    if (!flash.rising) view.textShown = true;
+}
+
+void handleKey(ViewState& view, Flash& flash, int code) {
+    switch (code) {
+        case keyPageUp:
+        case keyUp:
+            if (!view.scrollEasing) view.scrollY += code == keyUp ? 8 : 80;
+            view.upNudge = 5;
+            view.autoScroll = false;
+            break;
+        case keyPageDown:
+        case keyDown:
+            if (!view.scrollEasing) view.scrollY -= code == keyDown ? 8 : 80;
+            view.downNudge = 5;
+            view.autoScroll = false;
+            break;
+        case keyF1:
+            if (view.textShown && !flash.active) flash.trigger();
+            view.crossfading = !view.crossfading;
+            break;
+        case keyF2:
+            view.autoScroll = !view.autoScroll;
+            break;
+        default:
+            break;
+    }
+}
+
+LineColor lineColor(int line, float sceneTime) {
+    auto angle = [](int degrees, float radians) {
+        return static_cast<float>(static_cast<float>(degrees * piApprox / 180) + radians);
+    };
+    return {0.7f + 0.3f * std::sin(angle(2 * line, 2 * sceneTime)),
+            0.5f + 0.5f * std::cos(angle(3 * line, 1.5f * sceneTime)),
+            0.5f + 0.5f * std::sin(angle(4 * line, sceneTime))};
+}
+
+Rgb specularForHour(int hour) {
+    if (hour < 8) return {0, 0.6f, 0.6f};
+    if (hour < 16) return {0, 0.6f, 0};
+    return {0.6f, 0, 0.6f};
+}
+
+}  // namespace scene
