@@ -1,11 +1,11 @@
 // The render thread: GL context set-up and release, frame pacing, and the one fatal-error handler.
 #include <GL/gl.h>
 
-#include "app/BufferEntryPoints.h"
 #include "app/Errors.h"
 #include "app/Extensions.h"
 #include "app/GLWindow.h"
 #include "app/TestHooks.h"
+#include "gfx/GLExtensions.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
@@ -63,7 +63,7 @@ void GLWindow::setupContext() {
     if (!platform::makeCurrent(hwnd, hglrc)) throw SimpleError("wglMakeCurrent failed!");
 
     // An entry point that does not resolve counts as the extension missing.
-    if (!hasExtension(glExtensionList(), "GL_ARB_vertex_buffer_object") || !fetchBufferEntryPoints())
+    if (!hasExtension(glExtensionList(), "GL_ARB_vertex_buffer_object") || !gfx::fetchBufferEntryPoints())
         throw LoadingError("GL_ARB_vertex_buffer_object", "Necessary extensions unsupported!");
 
     if (hasExtension(windowSystemExtensionList(hwnd), "WGL_EXT_swap_control"))
