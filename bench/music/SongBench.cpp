@@ -1,3 +1,2 @@
-// Placeholder until whole-song rendering can be measured.
 #include <benchmark/benchmark.h>
 BENCHMARK_MAIN();
