@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -144,6 +148,38 @@ TEST_P(CorpusOnce, EndsWithinOneRowAndFollowsTheReferenceLevels) {
         EXPECT_GT(c.seconds, int(std::min(ours.size(), refs.size())));
         EXPECT_LT(c.meanAfter, 1.5) << file << " against reference " << player;
     }
+}
+
+// info reports the header facts the reference table lists for the module.
+TEST_P(CorpusOnce, InfoAgreesWithTheReferenceTable) {
+    const std::string file = GetParam();
+    std::ifstream in(corpus + "/reference.tsv");
+    std::string line;
+    std::getline(in, line);
+    const auto header = split(line, '\t');
+    std::map<std::string, std::string> facts;
+    while (std::getline(in, line)) {
+        const auto f = split(line, '\t');
+        if (!f.empty() && f[0] == file)
+            for (std::size_t i = 0; i < f.size() && i < header.size(); ++i) facts[header[i]] = f[i];
+    }
+    ASSERT_FALSE(facts.empty()) << file;
+    const auto r = tooltest::run({"info", corpus + "/xm/" + file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> info;
+    for (const std::string& l : tooltest::lines(r.out)) {
+        const auto colon = l.find(": ");
+        if (colon != std::string::npos) info[l.substr(0, colon)] = l.substr(colon + 2);
+    }
+    EXPECT_EQ(info["channels"], facts["channels"]);
+    EXPECT_EQ(info["song length"], facts["orders"]);
+    EXPECT_EQ(info["restart position"], facts["restart"]);
+    EXPECT_EQ(info["patterns"], facts["patterns"]);
+    EXPECT_EQ(info["instruments"], facts["instruments"]);
+    EXPECT_EQ(info["frequency table"], facts["freq_table"]);
+    EXPECT_EQ(info["tempo"], facts["initial_tempo"]);
+    EXPECT_EQ(info["bpm"], facts["initial_bpm"]);
+    EXPECT_TRUE(info.count("title"));
 }
 
 std::vector<std::string> corpusModules() {
