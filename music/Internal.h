@@ -31,6 +31,11 @@ bool createSongHeap();
 void* songAlloc(std::size_t bytes);  // zero-filled; null when out of memory or no heap
 bool songHeapExists();
 void destroySongHeap();
+// A ceiling on the heap's total, so that a module's counts cannot exhaust the machine; past it
+// songAlloc answers null and the load fails. Tests lower it.
+constexpr std::size_t defaultSongHeapLimit = std::size_t(1) << 30;
+void setSongHeapLimit(std::size_t bytes);
+std::size_t songHeapBytes();  // bytes taken from the system, chunk tails included
 
 // ---- Loader (Loader.cpp) ----
 bool loadModule();
