@@ -305,7 +305,9 @@ TEST(EffectTrace, RetriggerVolumeTable) {
         for (int t = 0; t < 6; ++t) {
             ASSERT_TRUE(xm::advanceTick());
             volumes.push_back(seqtest::channel().volume);
-            if (t > 0) EXPECT_EQ((seqtest::channel().flags & xm::ChangeVolume) != 0, k.type != 0);
+            if (t > 0) {
+                EXPECT_EQ((seqtest::channel().flags & xm::ChangeVolume) != 0, k.type != 0);
+            }
         }
         EXPECT_EQ(volumes, k.volumes);
     }
