@@ -31,6 +31,11 @@ bool createSongHeap();
 void* songAlloc(std::size_t bytes);  // zero-filled; null when out of memory or no heap
 bool songHeapExists();
 void destroySongHeap();
+// A ceiling on the heap's total, so that a module's counts cannot exhaust the machine; past it
+// songAlloc answers null and the load fails. Tests lower it.
+constexpr std::size_t defaultSongHeapLimit = std::size_t(1) << 30;
+void setSongHeapLimit(std::size_t bytes);
+std::size_t songHeapBytes();  // bytes taken from the system, chunk tails included
 
 // ---- Loader (Loader.cpp) ----
 bool loadModule();
@@ -84,12 +89,17 @@ bool renderBlock();
 inline std::int16_t convertSample(std::int32_t v, std::uint32_t masterVolume, std::uint32_t& magnitude) {
     constexpr std::uint32_t unit = 16320;
     const std::uint32_t a = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
-    std::uint32_t m = a / unit + (a % unit >= unit / 2 ? 1 : 0);  // rounded half up
-    if (m > 32767) m = 32767;
+    // floor(a / unit) + 1 when the remainder is half a unit or more; below 2^31 + unit / 2.
+    std::uint32_t m = (a + unit / 2) / unit;
+    m = m < 32767 ? m : 32767;
     const std::uint32_t o = (m * masterVolume) >> 15;
     magnitude = o;
     return std::int16_t(v < 0 ? -std::int32_t(o) : std::int32_t(o));
 }
+
+// Converts a block of accumulators (left, right, ...) into `out` and adds each side's
+// magnitudes to sums[0] (left) and sums[1] (right).
+void convertBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]);
 // Clears elapsedMs and the 16 block records (the teardown's part of the output state).
 void clearBlockRecords();
 

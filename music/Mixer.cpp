@@ -1,6 +1,7 @@
 // Resamples every sounding voice into the block accumulator: linear interpolation, loops and
 // the 128-frame volume ramp. Boundaries are found once per pass, so the frame loop tests nothing.
 #include "music/Internal.h"
+#include "music/MixerWide.h"
 
 namespace xm {
 
@@ -52,9 +53,17 @@ void mixFrames(Voice& v, std::int32_t* out, int frames, u64 step) {
     u64 pos = position64(v);
     std::int32_t left = v.currentLeft;
     std::int32_t right = v.currentRight;
-    const std::int32_t leftStep = v.leftRampStep;
-    const std::int32_t rightStep = v.rightRampStep;
-    for (int i = 0; i < frames; ++i) {
+    const std::int32_t leftStep = Ramping ? v.leftRampStep : 0;
+    const std::int32_t rightStep = Ramping ? v.rightRampStep : 0;
+    int i = 0;
+    if (frames >= 8 && wideFramesAvailable()) {
+        WideFrames w{data, pos, Backward ? 0 - step : step, left, right, leftStep, rightStep};
+        i = mixWideFrames(w, out, frames);
+        pos = w.position;
+        left = w.left;
+        right = w.right;
+    }
+    for (; i < frames; ++i) {
         const std::uint32_t whole = std::uint32_t(pos >> 32);
         const std::uint32_t fraction = std::uint32_t(pos);
         const i64 s0 = data[whole];
@@ -175,7 +184,11 @@ void mixVoice(Voice& v, int out, int n) {
             }
 
             std::int32_t* dest = mixBuffer + 2 * (out + n - m);
-            if (v.direction) {
+            if (!ramping && v.currentLeft == 0 && v.currentRight == 0) {
+                // A faded-out voice adds zeros; it only moves on (f additions of the step).
+                const u64 travel = u64(f) * step;
+                setPosition64(v, v.direction ? position64(v) - travel : position64(v) + travel);
+            } else if (v.direction) {
                 if (ramping)
                     mixFrames<true, true>(v, dest, f, step);
                 else

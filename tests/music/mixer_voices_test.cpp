@@ -239,3 +239,18 @@ TEST_F(MixerTest, OddVoiceStatesNeverReadOutsideTheSample) {
 }
 
 }  // namespace
+
+namespace {
+
+// A faded-out voice is not mixed, only moved; it must still travel exactly as a heard one does.
+TEST_F(MixerTest, SilentVoiceTravelsExactlyAsAHeardOne) {
+    OwnedSample s(ramp(300, 13), xm::LoopPingPong, 40, 170);
+    voices[0] = xmtest::steadyVoice(s.get(), stepOf(2.37) & ~std::uint64_t(31), 0, 0);
+    voices[1] = xmtest::steadyVoice(s.get(), stepOf(2.37) & ~std::uint64_t(31), 1, 0);
+    mixLeft(4000, {3, 1024, 77});
+    EXPECT_EQ(voices[0].position, voices[1].position);
+    EXPECT_EQ(voices[0].positionFraction, voices[1].positionFraction);
+    EXPECT_EQ(voices[0].direction, voices[1].direction);
+}
+
+}  // namespace

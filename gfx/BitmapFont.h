@@ -1,0 +1,25 @@
+// The 8 x 8 bitmap font: one display list per byte value over the glyph atlas, so a whole line
+// is drawn with a single call.
+#pragma once
+
+#include <GL/gl.h>
+
+namespace gfx {
+
+class BitmapFont {
+public:
+    // `atlasWidth`: the atlas texture's width in pixels (16 x 16 cells of 8 x 8); `overlap`: how
+    // much shorter than the 8-unit cell each glyph's advance is.
+    BitmapFont(int atlasWidth, float overlap);
+    virtual ~BitmapFont();
+    BitmapFont(const BitmapFont&) = delete;
+    BitmapFont& operator=(const BitmapFont&) = delete;
+
+    // The caller has bound the atlas, set colour and blending and put the origin at the top-left
+    // corner of the first glyph; the modelview matrix is left moved by the string's advance.
+    void drawText(const char* text) const;
+
+    GLuint base;  // the list of byte value c is base + c
+};
+
+}  // namespace gfx
