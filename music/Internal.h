@@ -10,13 +10,20 @@
 namespace xm {
 
 // ---- Player-wide state (Player.cpp) ----
+// The words the controls write while the feed thread reads them are atomic.
 struct PlayerState {
-    std::uint32_t masterVolume;  // 0..32768; 0: never set
-    volatile std::uint8_t paused;
-    std::uint8_t stopAtEnd;
+    std::atomic<std::uint32_t> masterVolume;  // 0..32768; 0: never set
+    std::atomic<std::uint8_t> paused;
+    std::uint8_t stopAtEnd;  // written before the feed thread starts
     char songTitle[21];
 };
 extern PlayerState player;
+
+// ---- Player (Player.cpp) ----
+// The teardown: ends the feed thread, closes the device, destroys the song.
+void xmStop();
+// The ring block now being heard, 0..15.
+std::uint8_t heardBlock();
 
 // ---- Sources (Source.cpp) ----
 // Selects the source for the next openSource, as xmPlay's step 2 does, and resets its position.
@@ -49,10 +56,14 @@ std::int32_t amigaPeriod(int note, const Sample& sample);
 // The sample that the channel's instrument maps its note to (emptySample when there is none).
 const Sample& channelSample(const Channel& channel);
 const Instrument* channelInstrument(const Channel& channel);  // null when it does not exist
+// xmSetOrder's request: row 0 of that song position (0 when not below the song length) at the
+// next row start. Safe to call from another thread while the sequencer runs.
+void requestOrder(std::uint16_t songPosition);
 
 // ---- Mixer (Envelope.cpp, Voice.cpp, Mixer.cpp) ----
 enum class EnvelopeKind { Volume, Panning };
 void stepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind which);
+// Leaves the voice's step nonzero and below 32 frames per output frame (40 Hz .. 1,535,999 Hz).
 void updateVoice(Channel& channel, const Instrument* instrument, const Sample& sample);
 constexpr int blockFrames = 1024;
 extern std::int32_t mixBuffer[blockFrames * 2];  // left, right, left, ...
@@ -103,4 +114,13 @@ void convertBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t mast
 // Clears elapsedMs and the 16 block records (the teardown's part of the output state).
 void clearBlockRecords();
 
+}  // namespace xm
+
+namespace platform {
+class AudioDevice;
+}
+
+namespace xm {
+// Tests play through a device of their own; null restores the system's (or the silent) device.
+void setAudioDeviceOpener(platform::AudioDevice* (*open)());
 }  // namespace xm

@@ -2,6 +2,7 @@
 // the leak checker of a sanitizer build still sees every block.
 #include "LineBlockCounter.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <new>
@@ -22,10 +23,12 @@ struct Watch {
     Record records[1 << 16];
     std::size_t builtinFrees = 0;
     std::size_t unknown = 0;
+    std::size_t failAfter = SIZE_MAX;
 };
 Watch watch;
 
 void* allocate(std::size_t size) {
+    if (watch.on && watch.failAfter-- == 0) throw std::bad_alloc();
     void* pointer = std::malloc(size == 0 ? 1 : size);
     if (pointer == nullptr) throw std::bad_alloc();
     if (watch.on && watch.count < std::size(watch.records)) watch.records[watch.count++] = {pointer, size, 0};
@@ -65,9 +68,11 @@ void startWatching() {
     watch.count = 0;
     watch.builtinFrees = 0;
     watch.unknown = 0;
+    watch.failAfter = SIZE_MAX;
     watch.on = true;
 }
 void stopWatching() { watch.on = false; }
+void failAfter(std::size_t successes) { watch.failAfter = successes; }
 
 std::size_t allocated(std::size_t size) {
     std::size_t n = 0;

@@ -8,6 +8,8 @@ namespace lineblocks {
 
 void startWatching();
 void stopWatching();
+// While watching, the array allocation after `successes` more fails with std::bad_alloc.
+void failAfter(std::size_t successes);
 
 std::size_t allocated(std::size_t size);  // blocks of exactly `size` bytes made while watching
 bool allFreedExactlyOnce();                // every watched block freed once, none twice

@@ -208,3 +208,18 @@ TEST(DocumentRelease, EveryFileBlockIsFreedOnceAndBuiltInLinesNever) {
     EXPECT_EQ(lineblocks::unknownFrees(), 0u);
     EXPECT_EQ(documentLineCount(), 0u);
 }
+
+TEST(DocumentRelease, RunningOutOfMemoryLeavesTheBlocksSoFarToRelease) {
+    TempFolder folder;
+    const std::string path = folder.write("many.nfo", std::string(50, 'x') + "\n" + std::string(50, 'y') + "\n" + "z\n");
+
+    lineblocks::startWatching();
+    lineblocks::failAfter(2);
+    EXPECT_THROW(loadDocument(path.c_str()), std::bad_alloc);
+    EXPECT_EQ(documentLineCount(), 2u);
+    releaseDocument();
+    lineblocks::stopWatching();
+    EXPECT_EQ(lineblocks::allocated(82), 2u);
+    EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
+    EXPECT_EQ(documentLineCount(), 0u);
+}

@@ -100,6 +100,8 @@ TEST_F(Atlas, BlocksFillColumnsOneToSix) {
         EXPECT_EQ(columnsInRow(219, y), all) << "full block, row " << y;
         EXPECT_EQ(columnsInRow(221, y), (std::set<int>{1, 2, 3})) << "left half block, row " << y;
         EXPECT_EQ(columnsInRow(222, y), (std::set<int>{4, 5, 6})) << "right half block, row " << y;
+        // The small square spans the full ink width too, so runs of it join into a band.
+        EXPECT_EQ(columnsInRow(254, y), y >= 2 && y <= 5 ? all : std::set<int>{}) << "square, row " << y;
     }
 }
 
@@ -108,6 +110,26 @@ TEST_F(Atlas, ShadesDarkenInQuarters) {
     EXPECT_EQ(inkCount(176), 12);
     EXPECT_EQ(inkCount(177), 24);
     EXPECT_EQ(inkCount(178), 36);
+}
+
+// Set side by side at the 6-pixel advance and 8-pixel line pitch, a shade repeats with a period
+// finer than the cell, so no seam shows between cells.
+TEST_F(Atlas, ShadesTileWithoutSeams) {
+    for (int c : {176, 177, 178}) {
+        SCOPED_TRACE("glyph " + std::to_string(c));
+        auto field = [c](int x, int y) { return ink(c, 1 + x % 6, y % 8); };  // ink columns 1..6
+        auto periodic = [&](int dx, int dy) {
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 18; ++x)
+                    if (field(x, y) != field(x + dx, y + dy)) return false;
+            return true;
+        };
+        int across = 1, down = 1;
+        while (!periodic(across, 0)) ++across;
+        while (!periodic(0, down)) ++down;
+        EXPECT_LT(across, 6);
+        EXPECT_LT(down, 8);
+    }
 }
 
 struct Arms {

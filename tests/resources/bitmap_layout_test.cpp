@@ -26,6 +26,26 @@ TEST(EmbeddedResources, EveryBitmapIsThereOnceWithItsSizeAndLayout) {
     }
 }
 
+TEST(EmbeddedResources, ThePlatformLayerFindsEachBitmapByNumber) {
+    for (const Expected& e : expectedBitmaps) {
+        SCOPED_TRACE("bitmap " + std::to_string(e.id));
+        platform::Bitmap* bitmap = platform::loadBitmap(e.id);
+        ASSERT_NE(bitmap, nullptr);
+        platform::BitmapInfo info{};
+        EXPECT_TRUE(platform::getBitmapInfo(bitmap, info));
+        EXPECT_EQ(info.width, e.width);
+        EXPECT_EQ(info.height, e.height);
+        EXPECT_EQ(info.bitsPerPixel, 24);
+        // The pixels are the file's rows, in place.
+        const auto found = restest::findAll(platform::ResourceBitmap, e.id);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(static_cast<const unsigned char*>(info.pixels), found[0]->data + 54);
+        platform::deleteBitmap(bitmap);
+    }
+    EXPECT_EQ(platform::loadBitmap(1), nullptr);
+    EXPECT_EQ(platform::loadBitmap(8), nullptr);
+}
+
 TEST(EmbeddedResources, NothingElseIsEmbedded) {
     for (std::size_t i = 0; i < zarvikEmbeddedResourceCount; ++i) {
         const auto& r = zarvikEmbeddedResources[i];
@@ -44,12 +64,18 @@ TEST(EmbeddedResources, OddWidthRowsArePaddedToFourBytes) {
 
 TEST(EmbeddedResources, TheSongIsRawDataOneWhenTheBuildHasIt) {
     const auto found = restest::findAll(platform::ResourceRawData, 1);
+    platform::RawData raw{};
+    const bool platformFindsIt = platform::findRawData(1, 0, raw);
 #ifdef ZARVIK_EMBEDS_SONG
     ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(platformFindsIt);
+    EXPECT_EQ(raw.data, found[0]->data);
+    EXPECT_EQ(raw.size, found[0]->size);
     ASSERT_GT(found[0]->size, 60u);
     EXPECT_EQ(std::memcmp(found[0]->data, "Extended Module: ", 17), 0);
 #else
     EXPECT_TRUE(found.empty());
+    EXPECT_FALSE(platformFindsIt);
 #endif
 }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/Resources.h"
+
 namespace {
 
 std::uint32_t little(const std::vector<std::uint8_t>& bytes, std::size_t at, int size) {
@@ -46,5 +48,25 @@ bool readAtlasBmp(const char* path, Atlas& atlas, std::string& error) {
         const auto from = file.begin() + static_cast<std::ptrdiff_t>(dataAt + row * stride);
         std::copy(from, from + width * 3, atlas.texels.begin() + row * width * 3);
     }
+    return true;
+}
+
+bool readAtlasResource(int resourceId, Atlas& atlas, std::string& error) {
+    platform::Bitmap* bitmap = platform::loadBitmap(resourceId);
+    platform::BitmapInfo info{};
+    if (bitmap == nullptr || !platform::getBitmapInfo(bitmap, info) || info.bitsPerPixel != 24) {
+        platform::deleteBitmap(bitmap);
+        error = "no 24-bit bitmap resource " + std::to_string(resourceId) + " in this program";
+        return false;
+    }
+    // Rows are stored bottom-up and padded to 4 bytes, the layout the texture upload reads.
+    const std::size_t stride = (static_cast<std::size_t>(info.width) * 3 + 3) / 4 * 4;
+    atlas.width = info.width;
+    atlas.height = info.height;
+    atlas.texels.resize(static_cast<std::size_t>(info.width) * 3 * info.height);
+    const auto* pixels = static_cast<const std::uint8_t*>(info.pixels);
+    for (int row = 0; row < info.height; ++row)
+        std::copy(pixels + row * stride, pixels + row * stride + info.width * 3, atlas.texels.begin() + row * info.width * 3);
+    platform::deleteBitmap(bitmap);
     return true;
 }

@@ -15,3 +15,5 @@ struct Atlas {
 
 // Reads an uncompressed 24-bit .bmp file. False with `error` set when it is not one.
 bool readAtlasBmp(const char* path, Atlas& atlas, std::string& error);
+// Takes the bitmap resource the reader's font texture is made from (number 2).
+bool readAtlasResource(int resourceId, Atlas& atlas, std::string& error);

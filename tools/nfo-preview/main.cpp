@@ -24,7 +24,7 @@ constexpr int leftEdge = 8;
 constexpr int pictureWidth = 720;  // the reader's window
 
 struct Options {
-    const char* atlasPath = ZARVIK_DEFAULT_ATLAS;
+    const char* atlasPath = nullptr;  // null: the program's own atlas resource
     bool coloured = false;
     float sceneTime = 0;
     long first = 0;
@@ -38,7 +38,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: nfo-preview [--atlas FILE.bmp] [--time SECONDS] [--lines FIRST:COUNT] [--scale N]\n"
                  "                   OUT.png [DOCUMENT]\n"
-                 "  Without DOCUMENT the built-in document is drawn. --time colours the lines as the\n"
+                 "  Without DOCUMENT the built-in document is drawn. The glyphs are the program's own\n"
+                 "  atlas resource unless --atlas names a 24-bit .bmp. --time colours the lines as the\n"
                  "  reader does at that scene time; without it every glyph is white.\n");
     return 2;
 }
@@ -103,14 +104,13 @@ void drawGlyph(const Atlas& atlas, unsigned char byte, int x0, int y0, const flo
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) return usage();
-    if (options.atlasPath[0] == '\0') {
-        std::fprintf(stderr, "nfo-preview: no atlas built in this tree; name one with --atlas\n");
-        return 1;
-    }
+    constexpr int atlasResource = 2;
     Atlas atlas;
     std::string error;
-    if (!readAtlasBmp(options.atlasPath, atlas, error)) {
-        std::fprintf(stderr, "nfo-preview: %s: %s\n", options.atlasPath, error.c_str());
+    const bool loaded = options.atlasPath != nullptr ? readAtlasBmp(options.atlasPath, atlas, error)
+                                                     : readAtlasResource(atlasResource, atlas, error);
+    if (!loaded) {
+        std::fprintf(stderr, "nfo-preview: %s: %s\n", options.atlasPath ? options.atlasPath : "atlas", error.c_str());
         return 1;
     }
 

@@ -1,0 +1,82 @@
+// Tiny modules for the sequencer tests: written with the XM writer, loaded by the real loader,
+// then stepped one tick at a time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "music/Internal.h"
+#include "music/Xm.h"
+#include "tools/xmwriter/XmWriter.h"
+
+namespace seqtest {
+
+// The song loaded from a module description for the life of the object.
+class LoadedSong {
+public:
+    explicit LoadedSong(const xmwriter::Module& module, bool stopAtEnd = false) : image_(xmwriter::write(module)) {
+        xm::createSongHeap();
+        xm::selectSource(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY);
+        loaded_ = xm::loadModule();
+        xm::closeSource();
+        xm::player.stopAtEnd = stopAtEnd ? 1 : 0;
+    }
+    ~LoadedSong() {
+        xm::destroySongHeap();
+        xm::song = xm::Song{};
+        xm::player.stopAtEnd = 0;
+    }
+    LoadedSong(const LoadedSong&) = delete;
+    LoadedSong& operator=(const LoadedSong&) = delete;
+
+    bool loaded() const { return loaded_; }
+
+private:
+    std::vector<std::uint8_t> image_;
+    bool loaded_ = false;
+};
+
+inline xm::Channel& channel(int c = 0) { return xm::song.channels[c]; }
+
+// One channel, one 64-row pattern, one instrument whose one sample is a looped 8-bit wave of
+// 32 frames at volume 64, panning 128: the base the tests change.
+inline xmwriter::Module oneChannel(int rows = 64) {
+    xmwriter::Module m;
+    m.channels = 1;
+    m.tempo = 6;
+    m.bpm = 125;
+    m.orders = {0};
+    m.addPattern(rows);
+    xmwriter::Instrument& ins = m.addInstrument();
+    std::vector<std::int16_t> wave(32);
+    for (int i = 0; i < 32; ++i) wave[i] = std::int16_t(i < 16 ? 100 : -100);
+    xmwriter::Sample& s = ins.addSample(wave);
+    s.loopType = xmwriter::LoopForward;
+    s.loopStart = 0;
+    s.loopLength = 32;
+    return m;
+}
+
+inline xmwriter::Cell cell(std::uint8_t note, std::uint8_t instrument = 0, std::uint8_t volume = 0,
+                           std::uint8_t effect = 0, std::uint8_t parameter = 0) {
+    return {note, instrument, volume, effect, parameter};
+}
+
+// "position:row" of every row started by the next `rows` row starts, "end" when advanceTick
+// reports the end of the song. Gives up after 100000 ticks.
+inline std::string rowTrail(int rows) {
+    std::string trail;
+    for (int ticks = 0; rows > 0 && ticks < 100000; ++ticks) {
+        const bool rowStart = xm::song.tick == 0;
+        if (!xm::advanceTick()) return trail + "end";
+        if (!rowStart) continue;
+        trail += std::to_string(xm::song.songPosition) + ":" + std::to_string(xm::song.row) + " ";
+        --rows;
+    }
+    return trail;
+}
+
+}  // namespace seqtest
