@@ -9,14 +9,14 @@ namespace {
 
 const TrackStyle tracks[trackCount] = {
     // name, instrument, drums, panning, volume
-    {"kick", Kick, true, -1, 60},
-    {"snare", Snare, true, -1, 46},
-    {"hat", ClosedHat, true, -1, 30},
-    {"bass", Bass, false, -1, 40},
-    {"lead", Lead, false, -1, 36},
-    {"echo", Lead, false, 0xC8, 14},  // the lead three rows late on the right, or the plucked arpeggios
-    {"pad low", Pad, false, 0x50, 22},
-    {"pad high", Pad, false, 0xB0, 22},
+    {"kick", Kick, true, -1, 52},
+    {"snare", Snare, true, -1, 50},
+    {"hat", ClosedHat, true, -1, 46},
+    {"bass", Bass, false, -1, 42},
+    {"lead", Lead, false, -1, 50},
+    {"echo", Lead, false, 0xB0, 18},  // the lead three rows late on the right, or the plucked arpeggios
+    {"pad low", Pad, false, 0x50, 24},
+    {"pad high", Pad, false, 0xB0, 24},
 };
 
 // Drums: one character per row (Notation.h). Tones: one token per row, missing rows are empty.
@@ -57,6 +57,7 @@ const Phrase phrases[] = {
     {"hookF", "F-5 ... ... ... ... ... E-5 ... C-5 ... ... ... ... ... A-4 ..."},
     {"hookC", "E-5 ... ... E-5 ... ... G-5 ... C-6 ... ... ... B-5 ... G-5 ..."},
     {"hookG", "D-6 ... ... ... ... ... C-6 ... B-5 ... ... ... G-5 ... ... ..."},
+    {"hookGLast", "D-6 ... ... ... ... ... C-6 ... B-5 ... ... ... G-5 ... ... ==="},  // before the build
     {"answerF", "F-5 ... ... ... ... ... E-5 ... C-5 ... ... ... D-5 ... E-5 ..."},
     {"answerC", "G-5 ... ... E-5 ... ... C-5 ... D-5 ... ... ... E-5 ... D-5 ..."},
     {"answerG", "B-4 ... ... ... ... ... C-5 ... D-5 ... ... ... ...:A01 ...:A01 ...:A01 ...:A01"},
@@ -91,12 +92,12 @@ const PatternText patterns[] = {
      {
          "-              -              -              kickHalf@40",
          "-              -              -              -",
-         "-              -              hatSoft@18     hatSoft@24",
+         "-              -              hatSoft@26     hatSoft@34",
          "-              -              C-2@34         G-2",
          "-              -              -              -",
-         "arpAm@14       arpF@18        arpC@22        arpG@26",
-         "C-4@14         -              -              B-3",
-         "E-4@14         F-4            E-4            D-4",
+         "arpAm@18       arpF@22        arpC@26        arpG@30",
+         "C-4@18         -              -              B-3",
+         "E-4@18         F-4            E-4            D-4",
      }},
     {"build and drop (E Am F G)",
      {
@@ -106,8 +107,8 @@ const PatternText patterns[] = {
          "bassBuildE     bassRollA      bassRollF      bassRollG",
          "-              -              -              -",
          "arpE@28        arpAm@22       arpF           arpG",
-         "G#3@20         C-4            -              B-3",
-         "B-3@20         E-4            F-4            D-4",
+         "G#3@22         C-4            -              B-3",
+         "B-3@22         E-4            F-4            D-4",
      }},
     {"hook (Am F C G)",
      {
@@ -157,12 +158,12 @@ const PatternText patterns[] = {
      {
          "-              -              -              kickBreak",
          "-              -              -              snareBreak",
-         "hatBreak@16    hatBreak       hatSoft        hatSoft",
+         "hatBreak@24    hatBreak       hatSoft        hatSoft",
          "A-2@30         F-2            C-2            G-2",
-         "-              -              hookC@26       hookG",
-         "arpAm@20       arpF           echo@10        echo",
-         "C-4@26         -              -              B-3",
-         "E-4@26         F-4            E-4            D-4",
+         "-              -              hookC@34       hookG",
+         "arpAm@20       arpF           echo@12        echo",
+         "C-4@28         -              -              B-3",
+         "E-4@28         F-4            E-4            D-4",
      }},
     {"hook with harmony (Am F C G)",
      {
@@ -170,8 +171,8 @@ const PatternText patterns[] = {
          "snareBack      snareGhost     snareBack      snareFill",
          "hatCrash       hatDrive       hatDrive       hatDrive",
          "bassRollA      bassRollF      bassRollC      bassRollG",
-         "hookAm         hookF          hookC          hookG",
-         "harmonyAm@24   harmonyF       harmonyC       harmonyG",
+         "hookAm         hookF          hookC          hookGLast",
+         "harmonyAm@30   harmonyF       harmonyC       harmonyG",
          "C-4            -              -              B-3",
          "E-4            F-4            E-4            D-4",
      }},

@@ -29,8 +29,9 @@ protected:
     void SetUp() override {
         image_ = readSong();
         ASSERT_FALSE(image_.empty()) << "no song at " << ZARVIK_SONG_XM;
-        xm::player = {};
         xm::player.masterVolume = 32768;
+        xm::player.paused = 0;
+        xm::player.stopAtEnd = 0;
         xm::output.writeBlock = 0;
         xm::output.tickHook = nullptr;
         xm::selectSource(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY);
@@ -39,7 +40,10 @@ protected:
         xm::closeSource();
         ASSERT_TRUE(loaded);
     }
-    void TearDown() override { xm::destroySongHeap(); }
+    void TearDown() override {
+        xm::destroySongHeap();
+        xm::song = xm::Song{};
+    }
 
     // One tick of the sequencer; true when it started a row (song.songPosition and song.row
     // then name it). `tickStart` is the song time, in frames, at which the tick begins.
@@ -99,7 +103,9 @@ TEST_F(EmbeddedSong, RepeatsFromItsRestartPositionAfterAboutAMinuteInRowsOfAbout
             longestRow = std::max(longestRow, seconds(tickStart_ - lastRowStart));
         }
         lastRowStart = tickStart_;
-        if (position != previous && previous == last) EXPECT_EQ(position, restart) << "the end goes on at the restart";
+        if (position != previous && previous == last) {
+            EXPECT_EQ(position, restart) << "the end goes on at the restart";
+        }
         if (position == restart && xm::song.row == 0 && previous != restart) arrivals.push_back(tickStart_);
         previous = position;
     }
