@@ -254,3 +254,26 @@ TEST_F(MixerTest, SilentVoiceTravelsExactlyAsAHeardOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mixing half of a note change: the voice left behind ramps from its volume to silence
+// while the new one ramps up, both over the same 128 frames; then only the new one sounds.
+TEST_F(MixerTest, CrossFadeSoundsBothVoicesForHundredTwentyEightFrames) {
+    OwnedSample oldSound(std::vector<std::int16_t>(64, 1000), xm::LoopForward, 0, 64);
+    OwnedSample newSound(std::vector<std::int16_t>(64, -500), xm::LoopForward, 0, 64);
+    voices[0] = xmtest::steadyVoice(oldSound.get(), stepOf(1.0), 127, 127);
+    voices[0].leftTarget = voices[0].rightTarget = 0;
+    voices[1] = xmtest::steadyVoice(newSound.get(), stepOf(1.0), 0, 0);
+    voices[1].leftTarget = voices[1].rightTarget = 100;
+    const auto left = mixLeft(400, {1024});
+    for (int i = 0; i < 400; ++i) {
+        const int fading = i < 128 ? 127 * 128 - 127 * i : 0;
+        const int rising = i < 128 ? 100 * i : 100 * 128;
+        ASSERT_EQ(left[i], xmtest::contribution(64000, fading) + xmtest::contribution(-32000, rising)) << i;
+    }
+    EXPECT_EQ(voices[0].currentLeft, 0);
+    EXPECT_NE(voices[0].sample, nullptr);  // it plays on, silently, until it ends or is reused
+}
+
+}  // namespace
