@@ -10,13 +10,20 @@
 namespace xm {
 
 // ---- Player-wide state (Player.cpp) ----
+// The words the controls write while the feed thread reads them are atomic.
 struct PlayerState {
-    std::uint32_t masterVolume;  // 0..32768; 0: never set
-    volatile std::uint8_t paused;
-    std::uint8_t stopAtEnd;
+    std::atomic<std::uint32_t> masterVolume;  // 0..32768; 0: never set
+    std::atomic<std::uint8_t> paused;
+    std::uint8_t stopAtEnd;  // written before the feed thread starts
     char songTitle[21];
 };
 extern PlayerState player;
+
+// ---- Player (Player.cpp) ----
+// The teardown: ends the feed thread, closes the device, destroys the song.
+void xmStop();
+// The ring block now being heard, 0..15.
+std::uint8_t heardBlock();
 
 // ---- Sources (Source.cpp) ----
 // Selects the source for the next openSource, as xmPlay's step 2 does, and resets its position.
@@ -31,6 +38,11 @@ bool createSongHeap();
 void* songAlloc(std::size_t bytes);  // zero-filled; null when out of memory or no heap
 bool songHeapExists();
 void destroySongHeap();
+// A ceiling on the heap's total, so that a module's counts cannot exhaust the machine; past it
+// songAlloc answers null and the load fails. Tests lower it.
+constexpr std::size_t defaultSongHeapLimit = std::size_t(1) << 30;
+void setSongHeapLimit(std::size_t bytes);
+std::size_t songHeapBytes();  // bytes taken from the system, chunk tails included
 
 // ---- Loader (Loader.cpp) ----
 bool loadModule();
@@ -44,10 +56,14 @@ std::int32_t amigaPeriod(int note, const Sample& sample);
 // The sample that the channel's instrument maps its note to (emptySample when there is none).
 const Sample& channelSample(const Channel& channel);
 const Instrument* channelInstrument(const Channel& channel);  // null when it does not exist
+// xmSetOrder's request: row 0 of that song position (0 when not below the song length) at the
+// next row start. Safe to call from another thread while the sequencer runs.
+void requestOrder(std::uint16_t songPosition);
 
 // ---- Mixer (Envelope.cpp, Voice.cpp, Mixer.cpp) ----
 enum class EnvelopeKind { Volume, Panning };
 void stepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind which);
+// Leaves the voice's step nonzero and below 32 frames per output frame (40 Hz .. 1,535,999 Hz).
 void updateVoice(Channel& channel, const Instrument* instrument, const Sample& sample);
 constexpr int blockFrames = 1024;
 extern std::int32_t mixBuffer[blockFrames * 2];  // left, right, left, ...
@@ -84,13 +100,27 @@ bool renderBlock();
 inline std::int16_t convertSample(std::int32_t v, std::uint32_t masterVolume, std::uint32_t& magnitude) {
     constexpr std::uint32_t unit = 16320;
     const std::uint32_t a = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
-    std::uint32_t m = a / unit + (a % unit >= unit / 2 ? 1 : 0);  // rounded half up
-    if (m > 32767) m = 32767;
+    // floor(a / unit) + 1 when the remainder is half a unit or more; below 2^31 + unit / 2.
+    std::uint32_t m = (a + unit / 2) / unit;
+    m = m < 32767 ? m : 32767;
     const std::uint32_t o = (m * masterVolume) >> 15;
     magnitude = o;
     return std::int16_t(v < 0 ? -std::int32_t(o) : std::int32_t(o));
 }
+
+// Converts a block of accumulators (left, right, ...) into `out` and adds each side's
+// magnitudes to sums[0] (left) and sums[1] (right).
+void convertBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]);
 // Clears elapsedMs and the 16 block records (the teardown's part of the output state).
 void clearBlockRecords();
 
+}  // namespace xm
+
+namespace platform {
+class AudioDevice;
+}
+
+namespace xm {
+// Tests play through a device of their own; null restores the system's (or the silent) device.
+void setAudioDeviceOpener(platform::AudioDevice* (*open)());
 }  // namespace xm

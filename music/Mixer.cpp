@@ -1,6 +1,7 @@
 // Resamples every sounding voice into the block accumulator: linear interpolation, loops and
 // the 128-frame volume ramp. Boundaries are found once per pass, so the frame loop tests nothing.
 #include "music/Internal.h"
+#include "music/MixerWide.h"
 
 namespace xm {
 
@@ -52,9 +53,17 @@ void mixFrames(Voice& v, std::int32_t* out, int frames, u64 step) {
     u64 pos = position64(v);
     std::int32_t left = v.currentLeft;
     std::int32_t right = v.currentRight;
-    const std::int32_t leftStep = v.leftRampStep;
-    const std::int32_t rightStep = v.rightRampStep;
-    for (int i = 0; i < frames; ++i) {
+    const std::int32_t leftStep = Ramping ? v.leftRampStep : 0;
+    const std::int32_t rightStep = Ramping ? v.rightRampStep : 0;
+    int i = 0;
+    if (frames >= 4 && wideFramesAvailable()) {
+        WideFrames w{data, pos, Backward ? 0 - step : step, left, right, leftStep, rightStep};
+        i = mixWideFrames(w, out, frames);
+        pos = w.position;
+        left = w.left;
+        right = w.right;
+    }
+    for (; i < frames; ++i) {
         const std::uint32_t whole = std::uint32_t(pos >> 32);
         const std::uint32_t fraction = std::uint32_t(pos);
         const i64 s0 = data[whole];
@@ -101,7 +110,9 @@ void crossBoundary(Voice& v, u64 edge, u64 loopStart, u64 loopEnd) {
         } else if (pos < edge32) {
             pos = edge32;
         }
-        setPosition64(v, u64(start32 + ((pos - end32) % length32 + length32) % length32));
+        i64 over = pos - end32;  // at most one step past the end in all but odd states
+        if (over >= length32 || over < 0) over = (over % length32 + length32) % length32;
+        setPosition64(v, u64(start32 + over));
         return;
     }
     if (length32 > 0 && s.loopType == LoopPingPong) {
@@ -115,7 +126,7 @@ void crossBoundary(Voice& v, u64 edge, u64 loopStart, u64 loopEnd) {
             if (pos < edge32) pos = edge32;
             travelled = pos - start32;
         }
-        const i64 r = travelled % (2 * length32);
+        const i64 r = travelled < 2 * length32 ? travelled : travelled % (2 * length32);
         if (r < length32) {
             setPosition64(v, u64(start32 + r));
             v.direction = 0;
@@ -129,6 +140,10 @@ void crossBoundary(Voice& v, u64 edge, u64 loopStart, u64 loopEnd) {
 }
 
 void mixVoice(Voice& v, int out, int n) {
+    // The step is the same for every pass of the run.
+    const u64 step = usableStep(v);
+    const u64 shiftedStep = step >> divisionShift;  // below 2^32 by usableStep
+    const double inverseStep = 1.0 / double(shiftedStep);
     int m = n;
     while (m > 0) {
         const Sample& s = *v.sample;
@@ -150,14 +165,10 @@ void mixVoice(Voice& v, int out, int n) {
             if (pos > (edge << 32)) return;
             distance = (edge << 32) - pos;
         }
-
-        const u64 step = usableStep(v);
-        const u64 shiftedStep = step >> divisionShift;  // below 2^32 by usableStep
         const u64 shiftedDistance = distance >> divisionShift;
-        const u64 k = (shiftedDistance + shiftedStep - 1) / shiftedStep;
 
-        if (k > 0) {
-            int f = k < u64(m) ? int(k) : m;
+        // k, the frames until the boundary, is shiftedDistance / shiftedStep rounded up.
+        if (shiftedDistance > 0) {
             const int passFrames = m;
 
             const std::int32_t key = v.rightTarget | (v.leftTarget << 16);
@@ -168,6 +179,20 @@ void mixVoice(Voice& v, int out, int n) {
                 v.rampFramesLeft = (v.rightRampStep | v.leftRampStep) ? 128 : 0;
             }
             const bool ramping = v.rampFramesLeft > 0;
+
+            // Beyond what this pass can reach (the run, or the ramp) k only has to be larger;
+            // within it, an estimate from the reciprocal is corrected to the exact quotient.
+            const u64 reach = ramping && v.rampFramesLeft < m ? v.rampFramesLeft : u64(m);
+            u64 k;
+            if (shiftedDistance > shiftedStep * reach) {
+                k = reach + 1;
+            } else {
+                k = u64(double(shiftedDistance) * inverseStep);
+                while (k * shiftedStep < shiftedDistance) ++k;
+                while (k > 1 && (k - 1) * shiftedStep >= shiftedDistance) --k;
+            }
+
+            int f = k < u64(m) ? int(k) : m;
             bool rampCut = false;
             if (ramping && v.rampFramesLeft < f) {
                 f = v.rampFramesLeft;
@@ -175,7 +200,11 @@ void mixVoice(Voice& v, int out, int n) {
             }
 
             std::int32_t* dest = mixBuffer + 2 * (out + n - m);
-            if (v.direction) {
+            if (!ramping && v.currentLeft == 0 && v.currentRight == 0) {
+                // A faded-out voice adds zeros; it only moves on (f additions of the step).
+                const u64 travel = u64(f) * step;
+                setPosition64(v, v.direction ? position64(v) - travel : position64(v) + travel);
+            } else if (v.direction) {
                 if (ramping)
                     mixFrames<true, true>(v, dest, f, step);
                 else

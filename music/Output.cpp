@@ -40,14 +40,8 @@ bool renderBlock() {
                                                std::memory_order_relaxed);
     }
 
-    const std::uint32_t masterVolume = player.masterVolume;
-    std::int16_t* samples = output.outputRing + block * blockFrames * 2;
     std::uint32_t sums[2] = {0, 0};
-    for (int i = 0; i < blockFrames * 2; ++i) {
-        std::uint32_t magnitude;
-        samples[i] = convertSample(mixBuffer[i], masterVolume, magnitude);
-        sums[i & 1] += magnitude;
-    }
+    convertBlock(mixBuffer, output.outputRing + block * blockFrames * 2, player.masterVolume, sums);
     output.blockInfo[block].levels.store(((sums[0] / blockFrames) << 16) | (sums[1] / blockFrames),
                                          std::memory_order_relaxed);
 

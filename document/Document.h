@@ -1,0 +1,23 @@
+// The process-wide document: the lines the reader shows, read from a file or built in.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+struct Document {
+    // NUL-terminated code-page-437 lines, index 0 at the top.
+    std::vector<const char*> lines;
+    // Set: every line is an 82-byte block owned here. Clear: the lines are the built-in constants.
+    bool linesFromFile = false;
+};
+
+extern Document document;
+
+// Fills the document from `path`, else "readme.nfo" in the working directory, else the built-in
+// text. Files that cannot be opened are no error; only std::bad_alloc escapes.
+void loadDocument(const char* path);
+// Frees the line blocks read from a file (never the built-in lines) and empties the list.
+void releaseDocument();
+
+inline std::size_t documentLineCount() { return document.lines.size(); }
+inline const char* documentLine(std::size_t index) { return document.lines[index]; }

@@ -1,0 +1,295 @@
+// Loads an XM module from the selected source into `song`: header, patterns, instruments and
+// samples, the samples widened to 16 bits with their guard values. Everything comes from the
+// song heap; a failure returns false and leaves `song` empty.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "music/Internal.h"
+
+namespace xm {
+
+static_assert(std::endian::native == std::endian::little,
+              "instrument records and 16-bit sample data are copied from the file as they stand");
+
+namespace {
+
+// All zero; its data area holds the spare values as well, so a voice may read behind its end.
+struct alignas(16) EmptySampleStorage {
+    Sample header;
+    std::uint8_t data[Sample::allocationSize(0) - sizeof(Sample)];
+};
+EmptySampleStorage emptySampleStorage{};
+
+constexpr std::int32_t headerBytes = 336;   // up to the end of the order list
+constexpr std::int32_t headerSizeOffset = 60;
+constexpr std::int32_t patternHeaderBytes = 9;
+constexpr std::int32_t instrumentStartBytes = 33;  // size, name, type, sample count, sample header size
+constexpr std::int32_t sampleHeaderBytes = 40;
+constexpr int maxSamplesPerInstrument = 16;
+constexpr int maxRows = 256;
+constexpr int emptyPatternRows = 64;
+constexpr std::uint32_t maxSampleFrames = std::uint32_t(1) << 22;  // 4,194,304; at or above fails
+constexpr std::uint8_t compressedMarker = 0xAD;
+
+std::uint32_t u16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
+std::uint32_t u32(const std::uint8_t* p) { return u16(p) | u16(p + 2) << 16; }
+
+// The 32-bit arithmetic of the file's fields, wrapped as two's complement on purpose: a
+// header size that does not fit makes a seek the source ignores, never a wild position.
+std::int32_t wrap32(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+
+void loadTitle(const std::uint8_t* name) {
+    int length = 0;
+    for (int i = 0; i < 20; ++i)
+        if (name[i] >= 0x20 && name[i] <= 0x7F) player.songTitle[length++] = static_cast<char>(name[i]);
+    std::memset(player.songTitle + length, 0, sizeof player.songTitle - length);
+}
+
+// The sample header's fields as the file has them (lengths in bytes).
+struct SampleHeader {
+    std::uint32_t length;
+    std::uint32_t loopStart;
+    std::uint32_t loopLength;
+    std::uint8_t volume;
+    std::int8_t finetune;
+    std::uint8_t type;
+    std::uint8_t panning;
+    std::int8_t relativeNote;
+    std::uint8_t reserved;
+};
+
+SampleHeader parseSampleHeader(const std::uint8_t* b) {
+    SampleHeader h{};
+    h.length = u32(b);
+    h.loopStart = u32(b + 4);
+    h.loopLength = u32(b + 8);
+    h.volume = b[12];
+    h.finetune = static_cast<std::int8_t>(b[13]);
+    h.type = b[14];
+    h.panning = b[15];
+    h.relativeNote = static_cast<std::int8_t>(b[16]);
+    h.reserved = b[17];
+    return h;
+}
+
+// Frame counts and the loop normalisation; null when the sample is too long or memory runs out.
+Sample* makeSample(const SampleHeader& h) {
+    const bool sixteenBit = (h.type & 0x10) != 0;
+    std::uint32_t length = h.length, loopStart = h.loopStart, loopLength = h.loopLength;
+    if (sixteenBit) {
+        length /= 2;
+        loopStart /= 2;
+        loopLength /= 2;
+    }
+    // Loading would fail at this sample's data anyway; failing before allocating it spares
+    // asking for gigabytes.
+    if (length >= maxSampleFrames) return nullptr;
+    loopStart = std::min(loopStart, length);
+    if (std::uint64_t(loopStart) + loopLength > length) loopLength = length - loopStart;
+    std::uint8_t loopType = h.type & 3;
+    if (loopType == LoopNone || loopLength == 0) {
+        loopType = LoopNone;
+        loopStart = 0;
+        loopLength = length;
+    }
+    Sample* s = static_cast<Sample*>(songAlloc(Sample::allocationSize(length)));
+    if (s == nullptr) return nullptr;
+    s->length = length;
+    s->loopStart = loopStart;
+    s->loopLength = loopLength;
+    s->volume = h.volume;
+    s->finetune = h.finetune;
+    s->is16Bit = sixteenBit ? 1 : 0;
+    s->panning = h.panning;
+    s->relativeNote = h.relativeNote;
+    s->compression = h.reserved;
+    s->loopType = loopType;
+    return s;
+}
+
+// 16 deltas, then two 4-bit indices per byte, low nibble first, into a running 8-bit value.
+void loadCompressedData(Sample& s) {
+    std::int16_t* data = s.data();
+    std::int8_t table[16] = {};
+    readSource(table, sizeof table);
+    const std::uint32_t packed = (s.length + 1) / 2;
+    // The packed bytes sit at the top of the data area; expanding forwards writes four bytes
+    // per byte read and stays behind the read position (4j + 4 <= top + j + 1 for every j).
+    std::uint8_t* top = reinterpret_cast<std::uint8_t*>(data + s.length + Sample::spareValues) - packed;
+    readSource(top, static_cast<std::int32_t>(packed));
+    std::int8_t value = 0;
+    for (std::uint32_t j = 0; j < packed; ++j) {
+        const std::uint8_t byte = top[j];
+        value = static_cast<std::int8_t>(value + table[byte & 15]);
+        data[2 * j] = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint8_t>(value)) << 8);
+        value = static_cast<std::int8_t>(value + table[byte >> 4]);
+        data[2 * j + 1] = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint8_t>(value)) << 8);
+    }
+}
+
+void loadDeltaData(Sample& s) {
+    std::int16_t* data = s.data();
+    const std::uint32_t n = s.length;
+    if (s.is16Bit) {
+        readSource(data, static_cast<std::int32_t>(n * 2));
+    } else {
+        std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(data);
+        readSource(bytes, static_cast<std::int32_t>(n));
+        for (std::uint32_t i = n; i-- > 0;) data[i] = static_cast<std::int16_t>(std::uint16_t(bytes[i]) << 8);
+    }
+    std::uint16_t sum = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        sum = static_cast<std::uint16_t>(sum + static_cast<std::uint16_t>(data[i]));
+        data[i] = static_cast<std::int16_t>(sum);
+    }
+}
+
+void setGuard(Sample& s) {
+    std::int16_t* data = s.data();
+    const std::uint32_t end = s.loopStart + s.loopLength;
+    if (s.loopType == LoopPingPong)
+        data[end] = data[end - 1];
+    else if (s.loopType == LoopForward)
+        data[end] = data[s.loopStart];
+}
+
+bool loadInstrument(Instrument& ins) {
+    std::uint8_t start[instrumentStartBytes] = {};
+    readSource(start, instrumentStartBytes);
+    const std::uint32_t headerSize = u32(start);
+    const int sampleCount = start[27];
+    const std::uint32_t sampleHeaderSize = u32(start + 29);
+    std::int32_t bytesRead = instrumentStartBytes;
+    if (sampleCount > 0) {
+        if (sampleCount > maxSamplesPerInstrument || sampleHeaderSize > std::uint32_t(sampleHeaderBytes)) return false;
+        readSource(ins.keymap, instrumentFileBytes);
+        bytesRead += instrumentFileBytes;
+    }
+    seekSource(wrap32(headerSize - bytesRead), true);
+
+    ins.fadeout = static_cast<std::uint16_t>(ins.fadeout * 2);
+    if (ins.volumePoints < 2) ins.volumeType = 0;
+    if (ins.panningPoints < 2) ins.panningType = 0;
+    if (sampleCount == 0) return true;
+
+    for (int i = 0; i < sampleCount; ++i) {
+        std::uint8_t header[sampleHeaderBytes] = {};
+        readSource(header, static_cast<std::int32_t>(sampleHeaderSize));
+        ins.samples[i] = makeSample(parseSampleHeader(header));
+        if (ins.samples[i] == nullptr) return false;
+    }
+    for (int i = 0; i < sampleCount; ++i) {
+        Sample& s = *ins.samples[i];
+        if (s.compression == compressedMarker)
+            loadCompressedData(s);
+        else
+            loadDeltaData(s);
+        setGuard(s);
+    }
+    return true;
+}
+
+bool loadPattern(Pattern& pattern) {
+    std::uint8_t header[patternHeaderBytes] = {};
+    readSource(header, patternHeaderBytes);
+    pattern.rows = static_cast<std::uint16_t>(u16(header + 5));
+    pattern.packedSize = static_cast<std::uint16_t>(u16(header + 7));
+    if (pattern.packedSize == 0) return true;
+    if (pattern.rows < 1 || pattern.rows > maxRows) return false;
+
+    const std::size_t cellCount = std::size_t(pattern.rows) * song.channelCount;
+    pattern.cells = static_cast<Cell*>(songAlloc(cellCount * sizeof(Cell)));
+    if (pattern.cells == nullptr) return false;
+    for (std::size_t i = 0; i < cellCount; ++i) {
+        Cell& cell = pattern.cells[i];
+        std::uint8_t first = 0;
+        readSource(&first, 1);
+        if (first & 0x80) {
+            std::uint8_t* fields = &cell.note;  // note, instrument, volume, effect, parameter
+            for (int f = 0; f < 5; ++f)
+                if (first & (1 << f)) readSource(fields + f, 1);
+        } else {
+            cell.note = first;
+            readSource(&cell.instrument, 4);
+        }
+        if (cell.instrument > song.instrumentCount) cell.instrument = 0;
+    }
+    return true;
+}
+
+bool loadBody() {
+    std::uint8_t header[headerBytes] = {};
+    if (!openSource()) return false;
+    readSource(header, headerBytes);
+    seekSource(wrap32(headerSizeOffset + u32(header + 60)), false);
+
+    loadTitle(header + 17);
+    song.songLength = static_cast<std::uint16_t>(u16(header + 64));
+    song.restartPosition = static_cast<std::uint16_t>(u16(header + 66));
+    const std::uint32_t storedPatterns = u16(header + 70);
+    song.instrumentCount = header[72];
+    song.flags = static_cast<std::uint16_t>(u16(header + 74));
+    song.defaultTempo = static_cast<std::uint16_t>(u16(header + 76));
+    song.defaultBpm = static_cast<std::uint16_t>(u16(header + 78));
+    std::memcpy(song.orders, header + 80, sizeof song.orders);
+    if (song.songLength < 1 || song.songLength > 256 || storedPatterns < 1) return false;
+
+    const std::uint32_t highest = *std::max_element(song.orders, song.orders + song.songLength);
+    song.patternCount = static_cast<std::uint16_t>(std::max(highest + 1, storedPatterns));
+
+    song.channelCount = header[68];
+    if (song.channelCount < 1 || song.channelCount > maxChannels) return false;
+
+    // One block: voices, channels, pattern table, instruments.
+    const std::size_t voiceBytes = sizeof(Voice) * 2 * song.channelCount;
+    const std::size_t channelBytes = sizeof(Channel) * song.channelCount;
+    const std::size_t patternBytes = sizeof(Pattern) * song.patternCount;
+    const std::size_t instrumentBytes = sizeof(Instrument) * song.instrumentCount;
+    auto* block = static_cast<std::uint8_t*>(songAlloc(voiceBytes + channelBytes + patternBytes + instrumentBytes));
+    if (block == nullptr) return false;
+    song.voices = reinterpret_cast<Voice*>(block);
+    song.channels = reinterpret_cast<Channel*>(block + voiceBytes);
+    song.patterns = reinterpret_cast<Pattern*>(block + voiceBytes + channelBytes);
+    song.instruments = reinterpret_cast<Instrument*>(block + voiceBytes + channelBytes + patternBytes);
+    for (std::uint32_t c = 0; c < song.channelCount; ++c) {
+        song.channels[c].voice = &song.voices[2 * c];
+        song.voices[2 * c].stepWhole = 1;
+    }
+
+    song.samplesPerTick = song.defaultBpm != 0 ? 120000u / song.defaultBpm : 120000u;
+    song.globalVolume = 64;
+    song.speed = song.defaultTempo;
+
+    for (std::uint32_t p = 0; p < storedPatterns; ++p)
+        if (!loadPattern(song.patterns[p])) return false;
+    for (std::uint32_t p = storedPatterns; p < song.patternCount; ++p) {
+        Pattern& pattern = song.patterns[p];
+        pattern.rows = emptyPatternRows;
+        pattern.cells = static_cast<Cell*>(songAlloc(sizeof(Cell) * emptyPatternRows * song.channelCount));
+        if (pattern.cells == nullptr) return false;
+    }
+
+    song.framesLeftInTick = 0;
+    song.tick = 0;
+    song.patternDelay = 0;
+    song.nextSongPosition = 0;
+    song.nextRow = 0;
+
+    for (std::uint32_t i = 0; i < song.instrumentCount; ++i)
+        if (!loadInstrument(song.instruments[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+Sample& emptySample = emptySampleStorage.header;
+
+bool loadModule() {
+    song = Song{};
+    if (loadBody()) return true;
+    song = Song{};
+    return false;
+}
+
+}  // namespace xm

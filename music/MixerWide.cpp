@@ -1,0 +1,121 @@
+// Four frames per turn with 256-bit integer vectors, chosen at run time where the processor has
+// them. Bit for bit the same arithmetic as the one-frame loop in Mixer.cpp.
+#include "music/MixerWide.h"
+
+#include "music/Internal.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace xm {
+
+namespace {
+bool wideAllowed = true;
+}  // namespace
+
+bool wideFramesAvailable() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && wideAllowed;
+}
+
+void allowWideFrames(bool allowed) { wideAllowed = allowed; }
+
+__attribute__((target("avx2"))) int mixWideFrames(WideFrames& w, std::int32_t* out, int frames) {
+    const int groups = frames / 4;
+    const std::int64_t s = std::int64_t(w.step);
+    const std::int64_t p = std::int64_t(w.position);
+    __m256i pos = _mm256_set_epi64x(p + 3 * s, p + 2 * s, p + s, p);
+    const __m256i posStep = _mm256_set1_epi64x(4 * s);
+    __m256i left = _mm256_set_epi64x(w.left + 3 * w.leftStep, w.left + 2 * w.leftStep, w.left + w.leftStep, w.left);
+    __m256i right =
+        _mm256_set_epi64x(w.right + 3 * w.rightStep, w.right + 2 * w.rightStep, w.right + w.rightStep, w.right);
+    const __m256i leftStep = _mm256_set1_epi64x(4 * std::int64_t(w.leftStep));
+    const __m256i rightStep = _mm256_set1_epi64x(4 * std::int64_t(w.rightStep));
+
+    for (int g = 0; g < groups; ++g) {
+        // data[whole] in the low and data[whole + 1] in the high half of one 32-bit read.
+        const std::uint64_t q = std::uint64_t(p) + std::uint64_t(4 * g) * std::uint64_t(s);
+        int w0, w1, w2, w3;
+        std::memcpy(&w0, w.data + (q >> 32), 4);
+        std::memcpy(&w1, w.data + ((q + std::uint64_t(s)) >> 32), 4);
+        std::memcpy(&w2, w.data + ((q + 2 * std::uint64_t(s)) >> 32), 4);
+        std::memcpy(&w3, w.data + ((q + 3 * std::uint64_t(s)) >> 32), 4);
+        const __m128i pair = _mm_set_epi32(w3, w2, w1, w0);
+        const __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(pair, 16), 16);
+        const __m128i s1 = _mm_srai_epi32(pair, 16);
+        const __m256i d = _mm256_cvtepi32_epi64(_mm_sub_epi32(s1, s0));
+        const __m256i half = _mm256_srli_epi32(pos, 1);  // low dword: fraction >> 1
+        // (d x (fraction >> 1)) >> 25 fits 32 bits, so a logical shift leaves the right low dword.
+        const __m256i y = _mm256_srli_epi64(_mm256_mul_epi32(d, half), 25);
+        const __m256i x = _mm256_add_epi32(_mm256_slli_epi32(_mm256_cvtepi32_epi64(s0), 6), y);
+
+        // r = ((t >> 6) + (t < 0)) >> 1, which equals (t + (t < 0 ? 64 : 0)) >> 7.
+        const __m256i tl = _mm256_mul_epi32(x, left);
+        const __m256i tr = _mm256_mul_epi32(x, right);
+        const __m256i rl = _mm256_srli_epi64(_mm256_add_epi64(tl, _mm256_slli_epi64(_mm256_srli_epi64(tl, 63), 6)), 7);
+        const __m256i rr = _mm256_srli_epi64(_mm256_add_epi64(tr, _mm256_slli_epi64(_mm256_srli_epi64(tr, 63), 6)), 7);
+        const __m256i both = _mm256_blend_epi32(rl, _mm256_slli_epi64(rr, 32), 0xAA);
+
+        __m256i* slot = reinterpret_cast<__m256i*>(out + 8 * g);
+        _mm256_storeu_si256(slot, _mm256_add_epi32(_mm256_loadu_si256(slot), both));
+
+        pos = _mm256_add_epi64(pos, posStep);
+        left = _mm256_add_epi64(left, leftStep);
+        right = _mm256_add_epi64(right, rightStep);
+    }
+    const int done = groups * 4;
+    w.position += std::uint64_t(done) * w.step;
+    w.left += done * w.leftStep;
+    w.right += done * w.rightStep;
+    return done;
+}
+
+__attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix, std::int16_t* out,
+                                                        std::uint32_t masterVolume, std::uint32_t sums[2]) {
+    // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, the division by 255 by
+    // its exact 32-bit reciprocal 0x80808081 / 2^39; the clamp comes first so that m <= 32767.
+    const __m256i half = _mm256_set1_epi32(8160);
+    const __m256i most = _mm256_set1_epi32(32767 * 255);
+    const __m256i reciprocal = _mm256_set1_epi32(std::int32_t(0x80808081u));
+    const __m256i volume = _mm256_set1_epi32(std::int32_t(masterVolume));
+    __m256i total = _mm256_setzero_si256();
+    for (int i = 0; i < 2 * blockFrames; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mix + i));
+        const __m256i a = _mm256_abs_epi32(v);  // |INT_MIN| reads as 2^31 unsigned
+        const __m256i y = _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(a, half), 6), most);
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(y, reciprocal), 39);
+        const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(y, 32), reciprocal), 39);
+        const __m256i m = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+        const __m256i o = _mm256_srli_epi32(_mm256_mullo_epi32(m, volume), 15);
+        total = _mm256_add_epi32(total, o);
+        const __m256i signedOut = _mm256_sign_epi32(o, v);
+        // Pack to 16 bits (all within range) and undo the lane interleave of the pack.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(signedOut, signedOut), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+    }
+    alignas(32) std::uint32_t lanes[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
+    sums[0] += lanes[0] + lanes[2] + lanes[4] + lanes[6];
+    sums[1] += lanes[1] + lanes[3] + lanes[5] + lanes[7];
+}
+
+bool convertWideBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
+    if (!wideFramesAvailable() || masterVolume > 32768) return false;
+    convertWide(mix, out, masterVolume, sums);
+    return true;
+}
+
+}  // namespace xm
+
+#else
+
+namespace xm {
+bool wideFramesAvailable() { return false; }
+void allowWideFrames(bool) {}
+int mixWideFrames(WideFrames&, std::int32_t*, int) { return 0; }
+bool convertWideBlock(const std::int32_t*, std::int16_t*, std::uint32_t, std::uint32_t*) { return false; }
+}  // namespace xm
+
+#endif

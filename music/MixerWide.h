@@ -1,0 +1,31 @@
+// The mixer's frame loop four frames at a time and the block conversion eight samples at a
+// time, for processors that have the instructions.
+#pragma once
+
+#include <cstdint>
+
+namespace xm {
+
+struct WideFrames {
+    const std::int16_t* data;
+    std::uint64_t position;  // 32.32
+    std::uint64_t step;      // 32.32, two's complement negative when going backward
+    std::int32_t left, right;          // current volumes x 128
+    std::int32_t leftStep, rightStep;  // ramp steps per frame
+};
+
+// True when mixWideFrames may be called on this processor (and has not been switched off).
+bool wideFramesAvailable();
+// Switches the wide loops off (or back on where available), so that tests can hold both forms
+// to the same results.
+void allowWideFrames(bool allowed);
+// Mixes the largest multiple of four frames not above `frames` into `out` (left, right, ...),
+// exactly as the one-frame loop would, and advances the position and volumes; returns the
+// frames done.
+int mixWideFrames(WideFrames& w, std::int32_t* out, int frames);
+
+// convertBlock's work, exactly as convertSample does it for each accumulator; false (and
+// nothing done) where the processor lacks the instructions.
+bool convertWideBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]);
+
+}  // namespace xm

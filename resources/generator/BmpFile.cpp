@@ -1,0 +1,74 @@
+// Writing and reading the 24-bit bitmaps the program embeds.
+#include "BmpFile.h"
+
+namespace resgen {
+namespace {
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+std::uint32_t get16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+std::uint32_t get32(const std::uint8_t* p) { return get16(p) | (get16(p + 2) << 16); }
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeBmp24(const Image& image) {
+    const std::uint32_t stride = bmpRowStride(image.width);
+    const std::uint32_t pixelBytes = stride * image.height;
+    std::vector<std::uint8_t> out;
+    out.reserve(bmpPixelOffset + pixelBytes);
+    out.push_back('B');
+    out.push_back('M');
+    put32(out, bmpPixelOffset + pixelBytes);
+    put32(out, 0);  // two reserved words
+    put32(out, bmpPixelOffset);
+    put32(out, bmpInfoHeaderSize);
+    put32(out, image.width);
+    put32(out, image.height);  // positive: bottom-up
+    put16(out, 1);             // planes
+    put16(out, 24);
+    put32(out, 0);  // uncompressed
+    put32(out, pixelBytes);
+    put32(out, 2835);  // 72 dots per inch, as pixels per metre
+    put32(out, 2835);
+    put32(out, 0);  // no palette
+    put32(out, 0);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgba& p = image.at(x, y);
+            out.push_back(p.b);
+            out.push_back(p.g);
+            out.push_back(p.r);
+        }
+        for (std::uint32_t pad = image.width * 3; pad < stride; ++pad) out.push_back(0);
+    }
+    return out;
+}
+
+std::optional<Image> decodeBmp24(const std::uint8_t* data, std::size_t size) {
+    if (size < bmpPixelOffset || data[0] != 'B' || data[1] != 'M') return std::nullopt;
+    const std::uint32_t offset = get32(data + 10);
+    const std::uint32_t infoSize = get32(data + 14);
+    const std::int32_t width = static_cast<std::int32_t>(get32(data + 18));
+    const std::int32_t height = static_cast<std::int32_t>(get32(data + 22));
+    if (infoSize < bmpInfoHeaderSize || get16(data + 26) != 1 || get16(data + 28) != 24 || get32(data + 30) != 0)
+        return std::nullopt;
+    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return std::nullopt;
+    const std::size_t stride = bmpRowStride(width);
+    if (offset > size || size - offset < stride * height) return std::nullopt;
+    Image image(width, height);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = data + offset + stride * y;
+        for (int x = 0; x < width; ++x) image.at(x, y) = {row[3 * x + 2], row[3 * x + 1], row[3 * x], 255};
+    }
+    return image;
+}
+
+}  // namespace resgen

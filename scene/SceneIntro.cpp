@@ -1,0 +1,151 @@
+// The reader scene's lifecycle and frame outline; the passes are in ScenePasses.cpp.
+#include "scene/SceneIntro.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "app/GLWindow.h"
+#include "document/Document.h"
+#include "music/Xm.h"
+#include "scene/ScenePasses.h"
+#include "scene/SceneState.h"
+
+namespace scene {
+
+SceneState& state() {
+    static SceneState instance;
+    return instance;
+}
+
+namespace {
+
+// Deletes, in the order the scene was designed to tear down, whatever exists.
+void releaseResources(SceneState& s) {
+    auto drop = [](auto& p) { p.reset(); };
+    drop(s.arrowPlane);
+    drop(s.arrowTexture);
+    drop(s.autoScrollTexture);
+    drop(s.flash);
+    drop(s.font);
+    drop(s.fontTexture);
+    drop(s.icosahedron);
+    drop(s.autoScrollPlane);
+    drop(s.backgroundPlane);
+    drop(s.redTexture);
+    drop(s.greenTexture);
+    drop(s.blueTexture);
+    drop(s.ribbon);
+}
+
+int utcHour() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::hours>(now).count() % 24);
+}
+
+}  // namespace
+
+}  // namespace scene
+
+using scene::state;
+
+SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
+    scene::SceneState& s = state();
+    scene::fillBounceTable(s.bounceTable);
+    try {
+        s.fontTexture = gfx::loadTexture(2, GL_CLAMP);
+        s.autoScrollTexture = gfx::loadTexture(7, GL_CLAMP);
+        s.redTexture = gfx::loadTexture(3, GL_REPEAT);
+        s.greenTexture = gfx::loadTexture(4, GL_REPEAT);
+        s.blueTexture = gfx::loadTexture(5, GL_REPEAT);
+        s.arrowTexture = gfx::loadTexture(6, GL_CLAMP);
+        s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, 2.0f);
+        s.flash = std::make_unique<Flash>(0.0625f);
+        s.icosahedron = std::make_unique<gfx::Icosahedron>(gfx::Color4{0.9f, 0.9f, 0.9f, 0.6f},
+                                                           gfx::Color4{0.12f, 0.18f, 0.4f, 0.5f});
+        const int w = window->width, h = window->height;
+        s.ribbon = std::make_unique<gfx::RibbonMesh>(h, 10.0f, static_cast<float>(0.7 * w),
+                                                     static_cast<float>(0.02 * w), gfx::Color4{0, 0, 0, 0.5f});
+        s.backgroundPlane = std::make_unique<gfx::PlaneMesh>(27.0f, 27.0f, 10.0f);
+        s.arrowPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.arrowTexture->width),
+                                                        static_cast<float>(s.arrowTexture->height), 1.0f);
+        s.autoScrollPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.autoScrollTexture->width),
+                                                             static_cast<float>(s.autoScrollTexture->height), 1.0f);
+    } catch (...) {
+        // Nothing of a half-built scene outlives it.
+        scene::releaseResources(s);
+        throw;
+    }
+    loadDocument(path);
+}
+
+SceneIntro::~SceneIntro() {
+    releaseDocument();
+    scene::releaseResources(state());
+}
+
+void SceneIntro::initGL() {
+    scene::SceneState& s = state();
+    const int w = window->width, h = window->height;
+    scene::resetView(s.view, h);
+    glViewport(0, 0, w, h);
+    glEnable(GL_COLOR_MATERIAL);
+    const scene::Rgb specular = scene::specularForHour(scene::utcHour());
+    const GLfloat black[] = {0, 0, 0, 1};
+    const GLfloat shine[] = {specular.red, specular.green, specular.blue, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, black);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, black);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, shine);
+    glEnable(GL_LIGHT0);
+    const GLfloat ambient[] = {1, 1, 1, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    // Given under the identity, so the light's direction is fixed relative to the camera.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const GLfloat direction[] = {3, 20, 0, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0.5f);
+    glClearColor(1, 1, 1, 1);
+}
+
+void SceneIntro::releaseGL() {}
+
+bool SceneIntro::update(double dt) {
+    scene::SceneState& s = state();
+    scene::FrameInputs frame;
+    frame.width = window->width;
+    frame.height = window->height;
+    frame.aspect = static_cast<float>(frame.width) / static_cast<float>(frame.height);
+    // The wobble follows the time before this update's step; 3.14 stands in for pi.
+    const float t = static_cast<float>(s.view.sceneTime);
+    const float theta = t * 30 * 3.14f / 180;
+    frame.sine = std::sin(theta);
+    frame.cosine = std::cos(theta);
+    const int songPosition = static_cast<int>(xmGetPosition() >> 16);
+    frame.row = static_cast<int>(xmGetPosition() & 0xFFFF);
+
+    s.view.sceneTime = s.view.sceneTime + dt;
+    scene::musicTrigger(s.view, *s.flash, songPosition, frame.row);
+    scene::crossfadeStep(s.view);
+    scene::beatStep(s.view, frame.row);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    scene::drawBackground(s, frame);
+    if (s.view.textShown) {
+        scene::bounceStep(s.view);
+        scene::drawBall(s, frame);
+        scene::enterScreenProjection(frame);
+        scene::drawRibbons(s, frame);
+        scene::scrollStep(s.view, frame.height, static_cast<int>(documentLineCount()));
+        scene::drawText(s, frame);
+        scene::drawIndicators(s, frame);
+    }
+    if (s.flash->active) drawFlash();
+    return true;
+}
+
+void SceneIntro::onKey(int code) {
+    scene::SceneState& s = state();
+    scene::handleKey(s.view, *s.flash, code);
+}

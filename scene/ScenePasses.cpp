@@ -1,0 +1,159 @@
+// The backdrop, ball, ribbon, text, indicator and flash passes of the reader scene.
+#include "scene/ScenePasses.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "document/Document.h"
+#include "scene/SceneIntro.h"
+#include "scene/SceneState.h"
+
+namespace scene {
+
+namespace {
+
+void layer(gfx::PlaneMesh& plane, const gfx::Texture& texture, float alpha) {
+    glColor4f(1, 1, 1, alpha);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    plane.draw();
+}
+
+}  // namespace
+
+void drawBackground(SceneState& s, const FrameInputs& frame) {
+    const ViewState& v = s.view;
+    const float sn = frame.sine, cs = frame.cosine;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, frame.aspect, 0.1, 500);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glPushMatrix();
+    glTranslatef(v.beat, v.beat, -10);
+    glTranslatef(sn, cs, 2 * sn * (sn * cs) * 10);
+    // Turned about y so the plane's front face looks at the camera.
+    glRotatef(180, 0, 1, 0);
+    glRotatef(90 * sn, 0, 0, 1);
+    glEnable(GL_BLEND);
+    s.backgroundPlane->bind();
+    // Outgoing and incoming checker of each stage.
+    gfx::Texture* const layers[3][2] = {{s.blueTexture.get(), s.redTexture.get()},
+                                        {s.redTexture.get(), s.greenTexture.get()},
+                                        {s.greenTexture.get(), s.blueTexture.get()}};
+    const int stage = v.fadeStage >= 0 && v.fadeStage < 3 ? v.fadeStage : 0;
+    layer(*s.backgroundPlane, *layers[stage][0], v.fadeOutAlpha);
+    layer(*s.backgroundPlane, *layers[stage][1], v.fadeInAlpha);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    s.backgroundPlane->unbind();
+    glDisable(GL_BLEND);
+    glPopMatrix();
+}
+
+void drawBall(SceneState& s, const FrameInputs& frame) {
+    const ViewState& v = s.view;
+    const float time = static_cast<float>(v.sceneTime);
+    glTranslatef(0.5f * frame.sine * frame.cosine + 3, 2 * s.bounceTable[v.bouncePhase] + v.riseOffset, -7);
+    glScalef(v.bounceScaleX, v.bounceScaleY, v.bounceScaleZ);
+    glRotatef(50 * time, 1, 0, 0);
+    glRotatef(66 * time, 0, 1, 0);
+    glRotatef(-45 * frame.cosine, 0, 0, 1);
+    glEnable(GL_LIGHTING);
+    s.icosahedron->bind();
+    s.icosahedron->draw();
+    s.icosahedron->unbind();
+    glDisable(GL_LIGHTING);
+}
+
+void enterScreenProjection(const FrameInputs& frame) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, frame.width, frame.height, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void drawRibbons(SceneState& s, const FrameInputs& frame) {
+    // Turned so the ribbon runs from the bottom edge to the top, its wave near 0.7 of the width.
+    glTranslatef(0, static_cast<float>(frame.height / 2), 0);
+    glRotatef(-90, 0, 0, 1);
+    glEnable(GL_BLEND);
+    s.ribbon->bind();
+    s.ribbon->update(50 * static_cast<float>(s.view.sceneTime));
+    s.ribbon->draw();
+    for (int copy = 0; copy < 2; ++copy) {
+        glTranslatef(0, -6, 0);
+        s.ribbon->draw();
+    }
+    s.ribbon->unbind();
+    glDisable(GL_BLEND);
+}
+
+void drawText(SceneState& s, const FrameInputs& frame) {
+    const ViewState& v = s.view;
+    glBindTexture(GL_TEXTURE_2D, s.fontTexture->id);
+    glEnable(GL_BLEND);
+    // Additive: the atlas's black leaves the backdrop as it is.
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    const float time = static_cast<float>(v.sceneTime);
+    const int lines = static_cast<int>(documentLineCount());
+    for (int j = 0; j < lines; ++j) {
+        const float y = v.scrollY + 8.0f * static_cast<float>(j);
+        if (!lineVisible(y, frame.height)) continue;
+        glLoadIdentity();
+        glTranslatef(8, y, 0);
+        const LineColor color = lineColor(j, time);
+        glColor4f(color.red, color.green, color.blue, 1);
+        s.font->drawText(documentLine(j));
+    }
+}
+
+void drawIndicators(SceneState& s, const FrameInputs& frame) {
+    ViewState& v = s.view;
+    const float x = static_cast<float>(0.67 * frame.width);
+    glColor4f(1, 1, 1, 1);
+    glLoadIdentity();
+    glTranslatef(x, 16 - v.downNudge - 10 * v.beat, 0);
+    s.arrowPlane->bind();
+    glBindTexture(GL_TEXTURE_2D, s.arrowTexture->id);
+    s.arrowPlane->draw();
+    glLoadIdentity();
+    glTranslatef(x, 28 + v.upNudge + 10 * v.beat, 0);
+    glRotatef(180, 0, 0, 1);
+    s.arrowPlane->draw();
+    s.arrowPlane->unbind();
+    if (v.autoScroll) {
+        glLoadIdentity();
+        glTranslatef(static_cast<float>(0.35 * frame.width),
+                     static_cast<float>(frame.height - 0.2 * s.autoScrollTexture->width - 20 * v.beat), 0);
+        glBindTexture(GL_TEXTURE_2D, s.autoScrollTexture->id);
+        s.autoScrollPlane->bind();
+        s.autoScrollPlane->draw();
+        s.autoScrollPlane->unbind();
+    }
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    nudgeStep(v);
+}
+
+}  // namespace scene
+
+void drawFlash() {
+    Flash& flash = *scene::state().flash;
+    flash.step();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 1, 1, 0, 0, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glColor4f(1, 1, 1, flash.alpha);
+    glBegin(GL_QUADS);
+    glVertex2i(0, 0);
+    glVertex2i(1, 0);
+    glVertex2i(1, 1);
+    glVertex2i(0, 1);
+    glEnd();
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_BLEND);
+}

@@ -1,0 +1,38 @@
+// Everything the reader scene keeps at module level, in one place, so a test or a reader sees
+// all of it: the resources, the bounce table, the flash and the view state.
+#pragma once
+
+#include <memory>
+
+#include "gfx/BitmapFont.h"
+#include "gfx/Icosahedron.h"
+#include "gfx/PlaneMesh.h"
+#include "gfx/RibbonMesh.h"
+#include "gfx/Texture.h"
+#include "scene/Flash.h"
+#include "scene/ViewState.h"
+
+namespace scene {
+
+struct SceneState {
+    std::unique_ptr<gfx::Texture> fontTexture;
+    std::unique_ptr<gfx::Texture> autoScrollTexture;
+    std::unique_ptr<gfx::Texture> redTexture;
+    std::unique_ptr<gfx::Texture> greenTexture;
+    std::unique_ptr<gfx::Texture> blueTexture;
+    std::unique_ptr<gfx::Texture> arrowTexture;
+    std::unique_ptr<gfx::BitmapFont> font;
+    std::unique_ptr<Flash> flash;
+    std::unique_ptr<gfx::Icosahedron> icosahedron;
+    std::unique_ptr<gfx::RibbonMesh> ribbon;
+    std::unique_ptr<gfx::PlaneMesh> backgroundPlane;
+    std::unique_ptr<gfx::PlaneMesh> arrowPlane;
+    std::unique_ptr<gfx::PlaneMesh> autoScrollPlane;
+    float bounceTable[bounceTableSize] = {};
+    ViewState view;
+};
+
+// The one instance; there is only ever one reader scene.
+SceneState& state();
+
+}  // namespace scene
