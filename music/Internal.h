@@ -10,13 +10,20 @@
 namespace xm {
 
 // ---- Player-wide state (Player.cpp) ----
+// The words the controls write while the feed thread reads them are atomic.
 struct PlayerState {
-    std::uint32_t masterVolume;  // 0..32768; 0: never set
-    volatile std::uint8_t paused;
-    std::uint8_t stopAtEnd;
+    std::atomic<std::uint32_t> masterVolume;  // 0..32768; 0: never set
+    std::atomic<std::uint8_t> paused;
+    std::uint8_t stopAtEnd;  // written before the feed thread starts
     char songTitle[21];
 };
 extern PlayerState player;
+
+// ---- Player (Player.cpp) ----
+// The teardown: ends the feed thread, closes the device, destroys the song.
+void xmStop();
+// The ring block now being heard, 0..15.
+std::uint8_t heardBlock();
 
 // ---- Sources (Source.cpp) ----
 // Selects the source for the next openSource, as xmPlay's step 2 does, and resets its position.
@@ -107,4 +114,13 @@ void convertBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t mast
 // Clears elapsedMs and the 16 block records (the teardown's part of the output state).
 void clearBlockRecords();
 
+}  // namespace xm
+
+namespace platform {
+class AudioDevice;
+}
+
+namespace xm {
+// Tests play through a device of their own; null restores the system's (or the silent) device.
+void setAudioDeviceOpener(platform::AudioDevice* (*open)());
 }  // namespace xm

@@ -1,0 +1,28 @@
+// The text terminal of a command-line tool: raw key input and knowing whether there is one.
+#pragma once
+
+namespace platform {
+
+// True when both standard input and standard output are terminals.
+bool terminalIsInteractive();
+
+// Keys beyond the printable characters, which arrive as themselves.
+enum TerminalKey { TerminalNoKey = 0, TerminalEscape = 0x1B, TerminalLeft = 0x100, TerminalRight, TerminalUp, TerminalDown };
+
+// While one exists, standard input delivers keys one at a time without echo.
+class RawTerminal {
+public:
+    RawTerminal();
+    ~RawTerminal();
+    RawTerminal(const RawTerminal&) = delete;
+    RawTerminal& operator=(const RawTerminal&) = delete;
+
+    // The next key, waiting at most timeoutMs; TerminalNoKey when none came.
+    int readKey(int timeoutMs);
+
+private:
+    bool active_ = false;
+    unsigned char saved_[64] = {};  // the terminal settings to put back
+};
+
+}  // namespace platform

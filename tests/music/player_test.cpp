@@ -1,0 +1,219 @@
+// xmPlay and its controls through a device whose play position the test moves by hand.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "music/Internal.h"
+#include "music/Xm.h"
+#include "platform/AudioDevice.h"
+#include "tools/xmwriter/XmWriter.h"
+
+namespace {
+
+class ManualDevice final : public platform::AudioDevice {
+public:
+    static std::atomic<std::uint32_t> played;
+    static std::atomic<int> open;
+    static std::atomic<bool> refuse;
+
+    ManualDevice() { ++open; }
+    ~ManualDevice() override { --open; }
+    bool startLoop(const void* buffer, std::uint32_t bytes) override {
+        return !refuse && buffer != nullptr && bytes == 65536;
+    }
+    std::uint32_t playedBytes() override { return played.load(); }
+    void reset() override {}
+};
+std::atomic<std::uint32_t> ManualDevice::played{0};
+std::atomic<int> ManualDevice::open{0};
+std::atomic<bool> ManualDevice::refuse{false};
+
+platform::AudioDevice* openManual() { return new ManualDevice; }
+
+// Speed 1 at 120000 / 2500 = 48 frames a tick: one row per tick, 21 rows and a bit per block.
+std::vector<std::uint8_t> songImage(int positions, int rowsPerPattern, const char* title = "test song") {
+    xmwriter::Module module = xmwriter::simpleModule();
+    module.title = title;
+    module.tempo = 1;
+    module.bpm = 2500;
+    module.orders.clear();
+    for (int i = 0; i < positions; ++i) module.orders.push_back(0);
+    module.patterns[0].rows = rowsPerPattern;
+    module.patterns[0].at(0, 0) = {xmwriter::note("C-4"), 1, 0, 0, 0};
+    return xmwriter::write(module);
+}
+
+bool waitFor(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Moves the device on block by block, each time waiting until the feed thread has caught up.
+void playBlocks(int blocks) {
+    for (int i = 0; i < blocks; ++i) {
+        ManualDevice::played += 4096u;
+        const std::uint32_t target = (ManualDevice::played.load() >> 12) & 15;
+        ASSERT_TRUE(waitFor([&] { return xm::output.writeBlock == target; }));
+    }
+}
+
+class Player : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ManualDevice::played = 0;
+        ManualDevice::refuse = false;
+        xm::setAudioDeviceOpener(openManual);
+    }
+    void TearDown() override {
+        xmPlay(nullptr, 0, 0);
+        EXPECT_EQ(ManualDevice::open.load(), 0);
+        xm::setAudioDeviceOpener(nullptr);
+    }
+    int play(const std::vector<std::uint8_t>& image, std::uint32_t flags = 0) {
+        held = image;
+        return xmPlay(held.data(), static_cast<std::uint32_t>(held.size()), XM_SOURCE_MEMORY | flags);
+    }
+    std::vector<std::uint8_t> held;
+};
+
+}  // namespace
+
+TEST_F(Player, NullSourceOnAnIdlePlayerChangesNothing) {
+    xm::output.writeBlock = 7;
+    xmPlay(nullptr, 0, 0);
+    EXPECT_EQ(xm::output.writeBlock, 0u) << "the teardown only resets the block to write";
+    EXPECT_EQ(xmGetPosition(), 0u);
+    EXPECT_EQ(xmGetLevels(), 0u);
+    EXPECT_EQ(xmGetTime(), 0u);
+    EXPECT_EQ(ManualDevice::open.load(), 0);
+}
+
+TEST_F(Player, VolumeLevelsMapOntoTheTableAndSurviveSongs) {
+    struct Case {
+        std::uint32_t level, volume;
+    };
+    for (Case c : {Case{0, 1}, Case{1, 130}, Case{15, 3277}, Case{24, 26029}, Case{25, 32768}, Case{26, 32768},
+                   Case{0xFFFFFFFF, 32768}}) {
+        xmSetVolume(c.level);
+        EXPECT_EQ(xm::player.masterVolume.load(), c.volume) << "level " << c.level;
+    }
+    // A volume set before a song starts is kept; only 0 (never set) becomes unity.
+    xmSetVolume(10);
+    ASSERT_NE(play(songImage(2, 64)), 0);
+    EXPECT_EQ(xm::player.masterVolume.load(), 1036u);
+    xmPlay(nullptr, 0, 0);
+    EXPECT_EQ(xm::player.masterVolume.load(), 1036u);
+    xm::player.masterVolume = 0;
+    ASSERT_NE(play(songImage(2, 64)), 0);
+    EXPECT_EQ(xm::player.masterVolume.load(), 32768u);
+}
+
+TEST_F(Player, PositionFollowsTheBlocksAsTheyAreHeard) {
+    ASSERT_NE(play(songImage(4, 64)), 0);
+    EXPECT_STREQ(xmGetTitle(), "test song");
+    const std::uint32_t first = xmGetPosition();
+    // 1024 frames of 48-frame ticks at one row a tick: block 0 ends in row 21.
+    EXPECT_EQ(first, 21u);
+    playBlocks(1);
+    EXPECT_EQ(xm::heardBlock(), 1);
+    EXPECT_EQ(xmGetPosition(), 42u);
+    EXPECT_GT(xmGetTime(), 0u);
+}
+
+TEST_F(Player, SetOrderAtOrBeyondTheSongLengthGoesToPositionZero) {
+    ASSERT_NE(play(songImage(8, 64)), 0);
+    xmSetOrder(5);
+    // The ring is primed 16 blocks ahead: the request shows once the block rendered after it is heard.
+    playBlocks(1);
+    playBlocks(16);
+    EXPECT_EQ(xmGetPosition() >> 16, 5u);
+    xmSetOrder(8);
+    playBlocks(1);
+    playBlocks(16);
+    EXPECT_EQ(xmGetPosition() >> 16, 0u) << "where playing on would have reached position 6 or 7";
+}
+
+TEST_F(Player, StartPausedRendersSilenceAndKeepsTimeAndPositionAtZero) {
+    ASSERT_NE(play(songImage(2, 64), XM_START_PAUSED), 0);
+    for (std::int16_t sample : xm::output.outputRing) ASSERT_EQ(sample, 0);
+    playBlocks(3);
+    EXPECT_EQ(xmGetTime(), 0u);
+    EXPECT_EQ(xmGetPosition(), 0u);
+    EXPECT_EQ(xm::heardBlock(), 0) << "paused, the heard block stands still";
+    xmResume();
+    playBlocks(1);
+    EXPECT_EQ(xm::heardBlock(), 1);
+    EXPECT_GT(xmGetTime(), 0u);
+}
+
+TEST_F(Player, PausedBlocksAreSilentAndKeepTheirOldPositions) {
+    ASSERT_NE(play(songImage(4, 64)), 0);
+    const std::uint32_t positionOfBlock0 = xm::output.blockInfo[0].position.load();
+    xmPause();
+    playBlocks(1);  // re-renders block 0 while paused
+    EXPECT_EQ(xm::output.blockInfo[0].levels.load(), 0u);
+    EXPECT_EQ(xm::output.blockInfo[0].position.load(), positionOfBlock0);
+    const std::uint32_t time = xmGetTime();
+    playBlocks(2);
+    EXPECT_EQ(xmGetTime(), time);
+}
+
+TEST_F(Player, ASecondSongReplacesTheFirstAndAFailingOneLeavesThePlayerIdle) {
+    ASSERT_NE(play(songImage(2, 64, "first")), 0);
+    ASSERT_NE(play(songImage(2, 64, "second")), 0);
+    EXPECT_STREQ(xmGetTitle(), "second");
+    EXPECT_EQ(ManualDevice::open.load(), 1);
+
+    std::vector<std::uint8_t> broken = songImage(2, 64);
+    broken[64] = 0;  // song length 0
+    broken[65] = 0;
+    EXPECT_EQ(play(broken), 0);
+    EXPECT_EQ(ManualDevice::open.load(), 0);
+    EXPECT_EQ(xmGetPosition(), 0u);
+    EXPECT_STREQ(xmGetTitle(), "");
+}
+
+TEST_F(Player, FailuresReleaseEverything) {
+    const char* missing = "/nonexistent/song.xm";
+    EXPECT_EQ(xmPlay(missing, 0, XM_SOURCE_FILE), 0);
+    EXPECT_EQ(xmPlay(reinterpret_cast<const void*>(std::uintptr_t(77)), 0, 0), 0) << "no such resource";
+    ManualDevice::refuse = true;
+    EXPECT_EQ(play(songImage(2, 64)), 0) << "a device that does not start";
+    EXPECT_EQ(ManualDevice::open.load(), 0);
+}
+
+TEST_F(Player, SongEndingWhilePrimingWithStopAtEndFails) {
+    // 2 positions of 8 one-tick rows: 16 ticks, 768 frames, inside the first block.
+    EXPECT_EQ(play(songImage(2, 8), XM_STOP_AT_END), 0);
+    EXPECT_EQ(ManualDevice::open.load(), 0);
+    // Without the flag the same song loops.
+    EXPECT_NE(play(songImage(2, 8)), 0);
+}
+
+TEST_F(Player, SongEndingWithStopAtEndTearsDownOnTheFeedThread) {
+    // 8 positions of 64 rows: 512 rows of 48 frames, 24 blocks.
+    ASSERT_NE(play(songImage(8, 64), XM_STOP_AT_END), 0);
+    ManualDevice::played += 4096u * 12;
+    ASSERT_TRUE(waitFor([] { return ManualDevice::open.load() == 0; }));
+    EXPECT_STREQ(xmGetTitle(), "");
+    EXPECT_EQ(xmGetPosition(), 0u);
+    // A stop after the song tore itself down finds the player idle.
+    xmPlay(nullptr, 0, 0);
+    EXPECT_EQ(ManualDevice::open.load(), 0);
+}
+
+TEST_F(Player, TitleReadsEmptyAfterAStop) {
+    ASSERT_NE(play(songImage(2, 64, "named")), 0);
+    EXPECT_STREQ(xmGetTitle(), "named");
+    xmPlay(nullptr, 0, 0);
+    EXPECT_STREQ(xmGetTitle(), "");
+}
