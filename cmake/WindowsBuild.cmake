@@ -1,13 +1,14 @@
 # Included right after project() by the mingw-w64 toolchain file.
 #
-# Tools that run during the build (the resource generator, the built-in document converter)
+# Tools that run during the build (the resource generator, the built-in document converter, the
+# song generator)
 # cannot run here when built for Windows, so a second build of this source tree for the build
 # machine makes them, and the Windows build uses them as imported programs under the same target
 # names. The folders that define those programs skip their own definition when the target exists.
 include(ExternalProject)
 enable_language(RC)  # the resource script
 
-set(ZARVIK_HOST_TOOLS zarvik-resgen zarvik-builtin-document)
+set(ZARVIK_HOST_TOOLS zarvik-resgen zarvik-builtin-document zarvik_song_generator)
 set(host_binary_dir ${CMAKE_BINARY_DIR}/host-tools)
 set(host_byproducts)
 foreach(tool ${ZARVIK_HOST_TOOLS})

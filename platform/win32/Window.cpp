@@ -12,11 +12,6 @@ constexpr DWORD fullscreenStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD extendedStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 static_assert(windowedStyle == 0x06CA0000 && fullscreenStyle == 0x86000000 && extendedStyle == 0x00040100);
 
-struct ClassRecord {
-    HBRUSH background = nullptr;
-};
-ClassRecord windowClass;
-
 bool deliver(Window* window, const WindowEvent& event) { return window->handler->onWindowEvent(event); }
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -61,14 +56,14 @@ bool registerWindowClass(const char* className) {
         DeleteObject(description.hbrBackground);
         return false;
     }
-    windowClass.background = description.hbrBackground;
     return true;
 }
 
 void unregisterWindowClass(const char* className) {
-    if (UnregisterClassA(className, programInstance()) == 0) return;
-    DeleteObject(windowClass.background);
-    windowClass = ClassRecord{};
+    WNDCLASSEXA description{};
+    description.cbSize = sizeof description;
+    if (GetClassInfoExA(programInstance(), className, &description) == 0) return;
+    if (UnregisterClassA(className, programInstance()) != 0) DeleteObject(description.hbrBackground);
 }
 
 Window* createWindow(const char* className, int width, int height, bool fullscreen) {
