@@ -291,33 +291,39 @@ def locate(haystack, needle, start, stop):
     return -1
 
 
-def expect_song_in_capture(captured, song):
-    """After the sound server's warm-up, every half second of the song stands in the recording
-    at one fixed distance: the looping ring was played in order, block after block, in real time."""
+def expect_song_in_capture(captured, played, song):
+    """After the sound server's warm-up the recording is the song, sample for sample, with at
+    most some silence put in where the server ran dry for a moment: the looping ring was played
+    block after block, none skipped, none played twice. `played` is the number of samples
+    recorded before the viewer was told to end; the last second before it is left out (the
+    ring's latency, and the stop)."""
     peak = max(abs(v) for v in captured) if captured else 0
     check(peak > 1000, "the recording is silent (peak %d)" % peak)
-    chunk, step = 800, RATE  # 400 frames looked for every half second (values are samples)
-    offsets = []
-    for at in range(2 * RATE * 2, len(song) - chunk, step):  # from two seconds of song on
-        guess = offsets[-1] + at if offsets else 0
-        found = locate(captured, tuple(song[at:at + chunk]), guess - 4 * RATE, guess + 8 * RATE)
-        if found < 0:
-            break
-        offsets.append(found - at)
-    steady = 0
-    for a, b in zip(offsets, offsets[1:]):
-        steady = steady + 1 if a == b else 0
-    check(steady >= 8, "the song stands in the recording at one distance for only %d half seconds "
-          "(distances %r)" % (steady, offsets[:24]))
-    print("the song stands in the recording %.1f s behind for the last %.1f s looked at (peak %d)"
-          % (offsets[-1] / 2 / RATE, steady / 2, peak))
+    start = 2 * RATE * 2  # two seconds of song, in samples
+    anchor = locate(captured, tuple(song[start:start + 800]), 0, len(captured))
+    check(anchor >= 0, "second 2 of the song is not in the recording")
+    end = played - 2 * RATE
+    check(end - anchor > 8 * RATE * 2, "only %.1f s of song recorded" % ((end - anchor) / 2 / RATE))
+    i, j, inserted, gaps = anchor, start, 0, 0
+    while i < end and j < len(song):
+        if captured[i] == song[j]:
+            i, j = i + 1, j + 1
+        elif captured[i] == 0:
+            inserted += 1
+            gaps += captured[i - 1] != 0
+            i += 1
+        else:
+            raise Failure("the recording leaves the song at second %.3f of the song (%d samples of "
+                          "silence put in before)" % (j / 2 / RATE, inserted))
+    print("the recording is the song from second 2 to %.1f, %.2f s behind, with %d samples of "
+          "silence put in at %d places (peak %d)" % (j / 2 / RATE, (anchor - start) / 2 / RATE, inserted,
+                                                     gaps, peak))
 
 
 # --- the cases ------------------------------------------------------------------------------
 def case_question_no_shows_plane_then_document(t):
     with Session(t) as s:
         s.record()
-        started = time.monotonic()
         s.start_viewer()
         expect_box(s, "<3", QUESTION, ["&Yes", "&No"], "question")
         s.answer("<3", "&No")
@@ -325,10 +331,13 @@ def case_question_no_shows_plane_then_document(t):
         expect_windowed(window)
         reveal = watch_reveal(s, window)
         time.sleep(3)
+        asked_to_end = time.monotonic()
         end_with(s, "Escape")
         captured = s.stop_recording()
+        # Counted back from the end: the recorder starts a moment after it is launched.
+        played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
         print("document after %.1f s of plane; %.1f s recorded" % (reveal, len(captured) / 2 / RATE))
-        expect_song_in_capture(captured, render_song(s, time.monotonic() - started))
+        expect_song_in_capture(captured, played, render_song(s, played / 2 / RATE))
 
 
 def case_fullscreen_refused_warns_then_windowed(t):
