@@ -101,8 +101,10 @@ public:
     std::uint32_t playedBytes() override {
         if (!running_.load()) return 0;
         const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
-        // Whole frames only, like a real device.
-        const std::uint64_t frames = static_cast<std::uint64_t>(elapsed) * sampleRate / 1000000000u;
+        // Whole frames only, like a real device. Seconds and the rest apart: nanoseconds times the
+        // rate would overflow 64 bits after 106 hours and make the position jump.
+        const std::uint64_t ns = static_cast<std::uint64_t>(elapsed);
+        const std::uint64_t frames = ns / 1000000000u * sampleRate + ns % 1000000000u * sampleRate / 1000000000u;
         return static_cast<std::uint32_t>(frames * bytesPerFrame);
     }
 
