@@ -56,7 +56,7 @@ void mixFrames(Voice& v, std::int32_t* out, int frames, u64 step) {
     const std::int32_t leftStep = Ramping ? v.leftRampStep : 0;
     const std::int32_t rightStep = Ramping ? v.rightRampStep : 0;
     int i = 0;
-    if (frames >= 8 && wideFramesAvailable()) {
+    if (frames >= 4 && wideFramesAvailable()) {
         WideFrames w{data, pos, Backward ? 0 - step : step, left, right, leftStep, rightStep};
         i = mixWideFrames(w, out, frames);
         pos = w.position;
@@ -110,7 +110,9 @@ void crossBoundary(Voice& v, u64 edge, u64 loopStart, u64 loopEnd) {
         } else if (pos < edge32) {
             pos = edge32;
         }
-        setPosition64(v, u64(start32 + ((pos - end32) % length32 + length32) % length32));
+        i64 over = pos - end32;  // at most one step past the end in all but odd states
+        if (over >= length32 || over < 0) over = (over % length32 + length32) % length32;
+        setPosition64(v, u64(start32 + over));
         return;
     }
     if (length32 > 0 && s.loopType == LoopPingPong) {
@@ -124,7 +126,7 @@ void crossBoundary(Voice& v, u64 edge, u64 loopStart, u64 loopEnd) {
             if (pos < edge32) pos = edge32;
             travelled = pos - start32;
         }
-        const i64 r = travelled % (2 * length32);
+        const i64 r = travelled < 2 * length32 ? travelled : travelled % (2 * length32);
         if (r < length32) {
             setPosition64(v, u64(start32 + r));
             v.direction = 0;
@@ -138,6 +140,10 @@ void crossBoundary(Voice& v, u64 edge, u64 loopStart, u64 loopEnd) {
 }
 
 void mixVoice(Voice& v, int out, int n) {
+    // The step is the same for every pass of the run.
+    const u64 step = usableStep(v);
+    const u64 shiftedStep = step >> divisionShift;  // below 2^32 by usableStep
+    const double inverseStep = 1.0 / double(shiftedStep);
     int m = n;
     while (m > 0) {
         const Sample& s = *v.sample;
@@ -159,14 +165,10 @@ void mixVoice(Voice& v, int out, int n) {
             if (pos > (edge << 32)) return;
             distance = (edge << 32) - pos;
         }
-
-        const u64 step = usableStep(v);
-        const u64 shiftedStep = step >> divisionShift;  // below 2^32 by usableStep
         const u64 shiftedDistance = distance >> divisionShift;
-        const u64 k = (shiftedDistance + shiftedStep - 1) / shiftedStep;
 
-        if (k > 0) {
-            int f = k < u64(m) ? int(k) : m;
+        // k, the frames until the boundary, is shiftedDistance / shiftedStep rounded up.
+        if (shiftedDistance > 0) {
             const int passFrames = m;
 
             const std::int32_t key = v.rightTarget | (v.leftTarget << 16);
@@ -177,6 +179,20 @@ void mixVoice(Voice& v, int out, int n) {
                 v.rampFramesLeft = (v.rightRampStep | v.leftRampStep) ? 128 : 0;
             }
             const bool ramping = v.rampFramesLeft > 0;
+
+            // Beyond what this pass can reach (the run, or the ramp) k only has to be larger;
+            // within it, an estimate from the reciprocal is corrected to the exact quotient.
+            const u64 reach = ramping && v.rampFramesLeft < m ? v.rampFramesLeft : u64(m);
+            u64 k;
+            if (shiftedDistance > shiftedStep * reach) {
+                k = reach + 1;
+            } else {
+                k = u64(double(shiftedDistance) * inverseStep);
+                while (k * shiftedStep < shiftedDistance) ++k;
+                while (k > 1 && (k - 1) * shiftedStep >= shiftedDistance) --k;
+            }
+
+            int f = k < u64(m) ? int(k) : m;
             bool rampCut = false;
             if (ramping && v.rampFramesLeft < f) {
                 f = v.rampFramesLeft;

@@ -8,13 +8,7 @@
 
 #include "app/GLWindow.h"
 #include "document/Document.h"
-#include "gfx/BitmapFont.h"
-#include "gfx/Icosahedron.h"
-#include "gfx/PlaneMesh.h"
-#include "gfx/RibbonMesh.h"
-#include "gfx/Texture.h"
 #include "music/Xm.h"
-#include "scene/Flash.h"
 #include "scene/ScenePasses.h"
 #include "scene/SceneState.h"
 
@@ -29,10 +23,7 @@ namespace {
 
 // Deletes, in the order the scene was designed to tear down, whatever exists.
 void releaseResources(SceneState& s) {
-    auto drop = [](auto*& p) {
-        delete p;
-        p = nullptr;
-    };
+    auto drop = [](auto& p) { p.reset(); };
     drop(s.arrowPlane);
     drop(s.arrowTexture);
     drop(s.autoScrollTexture);
@@ -63,23 +54,24 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
     scene::SceneState& s = state();
     scene::fillBounceTable(s.bounceTable);
     try {
-        s.fontTexture = loadTexture(2, GL_CLAMP);
-        s.autoScrollTexture = loadTexture(7, GL_CLAMP);
-        s.redTexture = loadTexture(3, GL_REPEAT);
-        s.greenTexture = loadTexture(4, GL_REPEAT);
-        s.blueTexture = loadTexture(5, GL_REPEAT);
-        s.arrowTexture = loadTexture(6, GL_CLAMP);
-        s.font = new BitmapFont(s.fontTexture->width, 2.0f);
-        s.flash = new Flash(0.0625f);
-        s.icosahedron = new Icosahedron(Color4{0.9f, 0.9f, 0.9f, 0.6f}, Color4{0.12f, 0.18f, 0.4f, 0.5f});
+        s.fontTexture = gfx::loadTexture(2, GL_CLAMP);
+        s.autoScrollTexture = gfx::loadTexture(7, GL_CLAMP);
+        s.redTexture = gfx::loadTexture(3, GL_REPEAT);
+        s.greenTexture = gfx::loadTexture(4, GL_REPEAT);
+        s.blueTexture = gfx::loadTexture(5, GL_REPEAT);
+        s.arrowTexture = gfx::loadTexture(6, GL_CLAMP);
+        s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, 2.0f);
+        s.flash = std::make_unique<Flash>(0.0625f);
+        s.icosahedron = std::make_unique<gfx::Icosahedron>(gfx::Color4{0.9f, 0.9f, 0.9f, 0.6f},
+                                                           gfx::Color4{0.12f, 0.18f, 0.4f, 0.5f});
         const int w = window->width, h = window->height;
-        s.ribbon = new RibbonMesh(h, 10, static_cast<float>(0.7 * w), static_cast<float>(0.02 * w),
-                                  Color4{0, 0, 0, 0.5f});
-        s.backgroundPlane = new PlaneMesh(27, 27, 10);
-        s.arrowPlane = new PlaneMesh(static_cast<float>(s.arrowTexture->width),
-                                     static_cast<float>(s.arrowTexture->height), 1);
-        s.autoScrollPlane = new PlaneMesh(static_cast<float>(s.autoScrollTexture->width),
-                                          static_cast<float>(s.autoScrollTexture->height), 1);
+        s.ribbon = std::make_unique<gfx::RibbonMesh>(h, 10.0f, static_cast<float>(0.7 * w),
+                                                     static_cast<float>(0.02 * w), gfx::Color4{0, 0, 0, 0.5f});
+        s.backgroundPlane = std::make_unique<gfx::PlaneMesh>(27.0f, 27.0f, 10.0f);
+        s.arrowPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.arrowTexture->width),
+                                                        static_cast<float>(s.arrowTexture->height), 1.0f);
+        s.autoScrollPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.autoScrollTexture->width),
+                                                             static_cast<float>(s.autoScrollTexture->height), 1.0f);
     } catch (...) {
         // Nothing of a half-built scene outlives it.
         scene::releaseResources(s);
@@ -145,7 +137,7 @@ bool SceneIntro::update(double dt) {
         scene::drawBall(s, frame);
         scene::enterScreenProjection(frame);
         scene::drawRibbons(s, frame);
-        scene::scrollStep(s.view, frame.height, documentLineCount());
+        scene::scrollStep(s.view, frame.height, static_cast<int>(documentLineCount()));
         scene::drawText(s, frame);
         scene::drawIndicators(s, frame);
     }

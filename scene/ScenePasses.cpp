@@ -5,12 +5,6 @@
 #include <GL/glu.h>
 
 #include "document/Document.h"
-#include "gfx/BitmapFont.h"
-#include "gfx/Icosahedron.h"
-#include "gfx/PlaneMesh.h"
-#include "gfx/RibbonMesh.h"
-#include "gfx/Texture.h"
-#include "scene/Flash.h"
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
 
@@ -18,7 +12,7 @@ namespace scene {
 
 namespace {
 
-void layer(PlaneMesh& plane, const Texture& texture, float alpha) {
+void layer(gfx::PlaneMesh& plane, const gfx::Texture& texture, float alpha) {
     glColor4f(1, 1, 1, alpha);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     plane.draw();
@@ -43,9 +37,9 @@ void drawBackground(SceneState& s, const FrameInputs& frame) {
     glEnable(GL_BLEND);
     s.backgroundPlane->bind();
     // Outgoing and incoming checker of each stage.
-    Texture* const layers[3][2] = {{s.blueTexture, s.redTexture},
-                                   {s.redTexture, s.greenTexture},
-                                   {s.greenTexture, s.blueTexture}};
+    gfx::Texture* const layers[3][2] = {{s.blueTexture.get(), s.redTexture.get()},
+                                        {s.redTexture.get(), s.greenTexture.get()},
+                                        {s.greenTexture.get(), s.blueTexture.get()}};
     const int stage = v.fadeStage >= 0 && v.fadeStage < 3 ? v.fadeStage : 0;
     layer(*s.backgroundPlane, *layers[stage][0], v.fadeOutAlpha);
     layer(*s.backgroundPlane, *layers[stage][1], v.fadeInAlpha);
@@ -101,7 +95,7 @@ void drawText(SceneState& s, const FrameInputs& frame) {
     // Additive: the atlas's black leaves the backdrop as it is.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     const float time = static_cast<float>(v.sceneTime);
-    const int lines = documentLineCount();
+    const int lines = static_cast<int>(documentLineCount());
     for (int j = 0; j < lines; ++j) {
         const float y = v.scrollY + 8.0f * static_cast<float>(j);
         if (!lineVisible(y, frame.height)) continue;

@@ -2,31 +2,32 @@
 // all of it: the resources, the bounce table, the flash and the view state.
 #pragma once
 
-#include "scene/ViewState.h"
+#include <memory>
 
-class Texture;
-class BitmapFont;
-class Flash;
-class Icosahedron;
-class RibbonMesh;
-class PlaneMesh;
+#include "gfx/BitmapFont.h"
+#include "gfx/Icosahedron.h"
+#include "gfx/PlaneMesh.h"
+#include "gfx/RibbonMesh.h"
+#include "gfx/Texture.h"
+#include "scene/Flash.h"
+#include "scene/ViewState.h"
 
 namespace scene {
 
 struct SceneState {
-    Texture* fontTexture = nullptr;
-    Texture* autoScrollTexture = nullptr;
-    Texture* redTexture = nullptr;
-    Texture* greenTexture = nullptr;
-    Texture* blueTexture = nullptr;
-    Texture* arrowTexture = nullptr;
-    BitmapFont* font = nullptr;
-    Flash* flash = nullptr;
-    Icosahedron* icosahedron = nullptr;
-    RibbonMesh* ribbon = nullptr;
-    PlaneMesh* backgroundPlane = nullptr;
-    PlaneMesh* arrowPlane = nullptr;
-    PlaneMesh* autoScrollPlane = nullptr;
+    std::unique_ptr<gfx::Texture> fontTexture;
+    std::unique_ptr<gfx::Texture> autoScrollTexture;
+    std::unique_ptr<gfx::Texture> redTexture;
+    std::unique_ptr<gfx::Texture> greenTexture;
+    std::unique_ptr<gfx::Texture> blueTexture;
+    std::unique_ptr<gfx::Texture> arrowTexture;
+    std::unique_ptr<gfx::BitmapFont> font;
+    std::unique_ptr<Flash> flash;
+    std::unique_ptr<gfx::Icosahedron> icosahedron;
+    std::unique_ptr<gfx::RibbonMesh> ribbon;
+    std::unique_ptr<gfx::PlaneMesh> backgroundPlane;
+    std::unique_ptr<gfx::PlaneMesh> arrowPlane;
+    std::unique_ptr<gfx::PlaneMesh> autoScrollPlane;
     float bounceTable[bounceTableSize] = {};
     ViewState view;
 };

@@ -1,8 +1,9 @@
 // The window, its events and the display mode over SDL.
 #include "platform/Window.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/Video.h"
 
@@ -10,7 +11,12 @@ namespace platform {
 
 namespace {
 
-std::string registeredClass;
+// Class names registered and not yet unregistered; each holds the video subsystem once.
+std::vector<std::string> registeredClasses;
+
+bool isRegistered(const char* className) {
+    return std::find(registeredClasses.begin(), registeredClasses.end(), className) != registeredClasses.end();
+}
 
 // Depth bits asked for, best first; SDL fixes the visual when the window is made.
 constexpr int depthChoices[] = {32, 24, 16};
@@ -69,21 +75,21 @@ bool deliver(Window* window, const WindowEvent& event) {
 }  // namespace
 
 bool registerWindowClass(const char* className) {
-    if (!acquireVideo()) return false;
+    if (className == nullptr || isRegistered(className) || !acquireVideo()) return false;
     for (Uint32 type : ignoredEvents) SDL_EventState(type, SDL_IGNORE);
     SDL_StopTextInput();
-    registeredClass = className;
+    registeredClasses.emplace_back(className);
     return true;
 }
 
 void unregisterWindowClass(const char* className) {
-    if (registeredClass.empty() || registeredClass != className) return;
-    registeredClass.clear();
+    if (className == nullptr || !isRegistered(className)) return;
+    registeredClasses.erase(std::find(registeredClasses.begin(), registeredClasses.end(), className));
     releaseVideo();
 }
 
 Window* createWindow(const char* className, int width, int height, bool fullscreen) {
-    if (registeredClass.empty() || registeredClass != className) return nullptr;
+    if (className == nullptr || !isRegistered(className)) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

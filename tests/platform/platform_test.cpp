@@ -141,3 +141,19 @@ TEST(AudioDevice, SilentDeviceConsumesTheBufferAtTheRateOfTheClock) {
     EXPECT_EQ(device->playedBytes(), 0u);
     platform::closeAudioDevice(device);
 }
+
+TEST(Window, ClassesAreRegisteredByNameOnceEach) {
+    ASSERT_TRUE(platform::registerWindowClass("first class"));
+    ASSERT_TRUE(platform::registerWindowClass("second class"));
+    EXPECT_FALSE(platform::registerWindowClass("first class")) << "already registered";
+    platform::Window* a = platform::createWindow("first class", 32, 32, false);
+    platform::Window* b = platform::createWindow("second class", 32, 32, false);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(platform::createWindow("unknown class", 32, 32, false), nullptr);
+    platform::destroyWindow(a);
+    platform::destroyWindow(b);
+    platform::unregisterWindowClass("first class");
+    EXPECT_EQ(platform::createWindow("first class", 32, 32, false), nullptr);
+    platform::unregisterWindowClass("second class");
+}

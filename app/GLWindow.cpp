@@ -1,0 +1,121 @@
+// The window, its message loop and the window procedure; all on the main thread.
+#include "app/GLWindow.h"
+
+#include <system_error>
+
+#include "app/Errors.h"
+#include "app/TestHooks.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
+std::atomic<bool> glReady{false};
+
+namespace {
+constexpr int fullscreenBitsPerPixel = 32;
+}  // namespace
+
+GLWindow::GLWindow(bool fullscreen) : fullscreen(fullscreen) {
+    if (!platform::registerWindowClass(title)) throw SimpleError("RegisterClassEx failed!");
+}
+
+GLWindow::~GLWindow() {
+    if (thread.joinable()) {
+        try {
+            stopRenderThread();
+        } catch (const std::exception&) {
+        }
+    }
+    if (hwnd != nullptr) {
+        platform::releaseDeviceContext(hwnd, hdc);
+        platform::destroyWindow(hwnd);
+        hwnd = nullptr;
+    }
+    platform::unregisterWindowClass(title);
+    hooks::note("application deleted");
+}
+
+void GLWindow::createWindow() {
+    hwnd = platform::createWindow(title, width, height, fullscreen);
+    if (hwnd == nullptr) throw SimpleError("createWindow failed!");
+}
+
+void GLWindow::run() {
+    createWindow();
+    if (fullscreen && !platform::changeDisplayMode(hwnd, width, height, fullscreenBitsPerPixel)) {
+        platform::messageBox(hwnd, "Could not enter in fullscreen mode!", "Warning", platform::BoxStyle::Warning);
+        fullscreen = false;
+        platform::destroyWindow(hwnd);
+        hwnd = nullptr;
+        createWindow();
+    }
+    hdc = platform::getDeviceContext(hwnd);
+    platform::setWindowHandler(hwnd, &procedure_);
+    platform::showWindow(hwnd);
+    running = true;
+    try {
+        thread = std::thread(renderThreadMain, this);
+    } catch (const std::system_error&) {
+        throw SimpleError("_beginthreadex failed!");
+    }
+    // The render thread raises its own priority: the platform sets it for the calling thread.
+
+    while (running) {
+        platform::pumpOneEvent(hwnd);
+        if (closePending_ && glReady) running = false;
+        platform::sleepMs(5);
+    }
+
+    stopRenderThread();
+    const bool released = platform::releaseDeviceContext(hwnd, hdc);
+    hdc = nullptr;
+    if (!released) throw SimpleError("ReleaseDC failed!");
+    platform::setWindowHandler(hwnd, nullptr);
+    platform::destroyWindow(hwnd);
+    hwnd = nullptr;
+    hooks::note("window destroyed");
+    if (fullscreen) {
+        platform::restoreDisplayMode();
+        hooks::note("display mode restored");
+    }
+}
+
+void GLWindow::stopRenderThread() {
+    rendering = false;
+    try {
+        thread.join();
+    } catch (const std::system_error&) {
+        throw SimpleError("WaitForSingleObject failed!");
+    }
+}
+
+bool GLWindow::handleEvent(const platform::WindowEvent& event) {
+    using platform::WindowEvent;
+    if (!glReady) {
+        if (event.type == WindowEvent::Close) {
+            closePending_ = true;
+            hooks::note("close kept");
+            return true;
+        }
+        if (event.type == WindowEvent::KeyDown) hooks::noteKey("ignored key", event.key);
+        if (event.type == WindowEvent::Wheel) hooks::note("ignored wheel");
+        return false;
+    }
+    switch (event.type) {
+        case WindowEvent::Close:
+            running = false;
+            return true;
+        case WindowEvent::KeyDown:
+            if (event.key == platform::vk::Escape)
+                running = false;
+            else
+                onKey(event.key);
+            return false;
+        case WindowEvent::Wheel:
+            // One event per notch whatever the distance; zero counts as towards the user.
+            onKey(event.wheel > 0 ? platform::vk::Up : platform::vk::Down);
+            return false;
+        case WindowEvent::ScreenSaver:
+            return true;  // refused while the program runs
+    }
+    return false;
+}

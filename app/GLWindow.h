@@ -1,0 +1,73 @@
+// The window and render-thread base of the application: the window, its message loop on the
+// main thread, and the render thread that owns the GL context.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "app/FrameClock.h"
+#include "platform/GLContext.h"
+#include "platform/Window.h"
+
+// Raised once by the render thread when its GL set-up is complete, never lowered. Until then
+// the window acts on no event.
+extern std::atomic<bool> glReady;
+
+class GLWindow {
+public:
+    explicit GLWindow(bool fullscreen);
+    virtual ~GLWindow();
+    // Render thread: once when set-up is complete, once before the context goes, every frame.
+    virtual void init() {}
+    virtual void shutdown() {}
+    virtual void update(double dt) { (void)dt; }
+    // One key event (Windows virtual-key code), on the main thread.
+    virtual void onKey(int key) { (void)key; }
+
+    // Main thread: opens the window, runs the render thread and the message loop; returns when
+    // the program is over, with the window destroyed and the display mode put back.
+    void run();
+
+    // Render thread (the thread body in RenderThread.cpp calls them).
+    void setupContext();
+    void releaseContext();
+
+    GLWindow(const GLWindow&) = delete;
+    GLWindow& operator=(const GLWindow&) = delete;
+
+    FrameClock clock;
+    platform::Window* hwnd = nullptr;
+    std::thread thread;
+    void* hdc = nullptr;
+    platform::GLContextHandle hglrc = nullptr;
+    const char* title = "Zarvik Reader";  // also the window class name
+    std::int32_t width = 720;            // client area and full-screen mode, pixels
+    std::int32_t height = 480;
+    std::atomic<bool> rendering{false};  // the render thread's frame loop runs while set
+    std::atomic<bool> running{false};    // the message loop runs while set
+    bool fullscreen;                     // asked for; once run has begun: really switched
+
+private:
+    // The window procedure: events reach the object through it once the window is shown.
+    class Procedure final : public platform::WindowHandler {
+    public:
+        explicit Procedure(GLWindow& owner) : owner_(owner) {}
+        bool onWindowEvent(const platform::WindowEvent& event) override { return owner_.handleEvent(event); }
+
+    private:
+        GLWindow& owner_;
+    };
+
+    void createWindow();
+    void stopRenderThread();
+    bool handleEvent(const platform::WindowEvent& event);
+
+    Procedure procedure_{*this};
+    // A close request that came before glReady; main thread only. Acted on once set-up is
+    // complete, since the default handling would leave the program running without a window.
+    bool closePending_ = false;
+};
+
+// The render thread's body; returns 0 in every case.
+int renderThreadMain(GLWindow* window);

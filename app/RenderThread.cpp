@@ -1,0 +1,118 @@
+// The render thread: GL context set-up and release, frame pacing, and the one fatal-error handler.
+#include <GL/gl.h>
+
+#include "app/Errors.h"
+#include "app/Extensions.h"
+#include "app/GLWindow.h"
+#include "app/TestHooks.h"
+#include "gfx/GLExtensions.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+// A frame is stepped once more than this has passed (the decimal constant for 1/60 s).
+constexpr double frameSeconds = 0.0166666666666667;
+// Sleeping ends this long before the deadline and the counter is watched for the rest: a
+// sleep may overrun by a scheduler tick, a spin does not, and a sleeping thread leaves the
+// core to the music's feed thread where no vertical sync blocks the swap.
+constexpr double spinSeconds = 0.002;
+
+// The sum of the counter's readings until it is above one frame; at least one reading.
+double waitForFrame(FrameClock& clock) {
+    double elapsed = 0.0;
+    for (;;) {
+        elapsed += clock.tick();
+        if (elapsed > frameSeconds) return elapsed;
+        const double idle = frameSeconds - elapsed - spinSeconds;
+        if (idle >= 0.001) platform::sleepMs(static_cast<unsigned>(idle * 1000.0));
+    }
+}
+
+const char* glExtensionList() {
+    if (hooks::faultRequested(hooks::Fault::MissingBufferObjects)) return "GL_ARB_multitexture ";
+    return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+}
+
+const char* windowSystemExtensionList(platform::Window* window) {
+    if (hooks::faultRequested(hooks::Fault::MissingSwapControl)) return "WGL_ARB_extensions_string ";
+    return platform::windowSystemExtensions(window);
+}
+
+void setInitialState() {
+    glEnable(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // the bitmaps' rows are padded to 4 bytes
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);  // back faces; the cull mode stays GL_BACK
+    glFrontFace(GL_CW);      // clockwise polygons face the viewer
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+}  // namespace
+
+void GLWindow::setupContext() {
+    if (!platform::setPixelFormat(hwnd)) throw SimpleError("SetPixelFormat failed!");
+    hglrc = platform::createGLContext(hwnd);
+    if (hglrc == nullptr) throw SimpleError("wglCreateContext failed!");
+    if (!platform::makeCurrent(hwnd, hglrc)) throw SimpleError("wglMakeCurrent failed!");
+
+    // An entry point that does not resolve counts as the extension missing.
+    if (!hasExtension(glExtensionList(), "GL_ARB_vertex_buffer_object") || !gfx::fetchBufferEntryPoints())
+        throw LoadingError("GL_ARB_vertex_buffer_object", "Necessary extensions unsupported!");
+
+    if (hasExtension(windowSystemExtensionList(hwnd), "WGL_EXT_swap_control"))
+        platform::setSwapInterval(1);  // one refresh per swap
+    else
+        platform::messageBox(nullptr, "Could not activate vsync!", "Warning", platform::BoxStyle::Warning);
+
+    setInitialState();
+    init();
+}
+
+void GLWindow::releaseContext() {
+    shutdown();
+    if (hglrc == nullptr) return;
+    glFlush();
+    if (!platform::releaseCurrent()) throw SimpleError("wglMakeCurrent failed!");
+    const bool deleted = platform::deleteGLContext(hglrc);
+    hglrc = nullptr;
+    if (!deleted) throw SimpleError("wglDeleteContext failed!");
+    hooks::note("context deleted");
+}
+
+int renderThreadMain(GLWindow* window) {
+    platform::setCurrentThreadPriority(platform::ThreadPriority::Highest);
+    try {
+        window->setupContext();
+        // rendering before glReady: a stop request, which the window makes only after glReady,
+        // always finds the frame loop's flag up.
+        window->rendering = true;
+        glReady = true;
+        while (window->rendering) {
+            window->update(waitForFrame(window->clock));
+            platform::swapBuffers(window->hwnd);
+        }
+        window->releaseContext();
+    } catch (const std::exception& error) {
+        platform::messageBox(nullptr, error.what(), "Fatal Error", platform::BoxStyle::Error);
+        // Only a failure in the frame loop finds `rendering` up; set-up failures leave the
+        // application without a scene to shut down.
+        if (window->rendering) {
+            try {
+                window->releaseContext();
+            } catch (const std::exception&) {
+                // One box per failure; the program is ending anyway.
+            }
+        }
+        window->rendering = false;
+        window->running = false;
+    }
+    hooks::note("render thread ended");
+    return 0;
+}

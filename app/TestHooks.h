@@ -1,0 +1,22 @@
+// Failures forced by the test build of the viewer, and notes on its lifecycle for the tests.
+// In the product both answer nothing: no fault is ever requested and no note is written.
+#pragma once
+
+namespace hooks {
+
+enum class Fault {
+    MissingBitmap,         // init asks for a bitmap resource that does not exist
+    MissingBufferObjects,  // the GL extension list lacks GL_ARB_vertex_buffer_object
+    MissingSwapControl,    // the window-system extension list lacks WGL_EXT_swap_control
+    UpdateThrows,          // the application's update throws
+};
+
+bool faultRequested(Fault fault);
+
+// One line of the lifecycle ("init", "shutdown", "key 26": what, then the key in hex).
+void note(const char* event);
+void noteKey(const char* what, int key);
+// "frame", written once between other notes rather than once per frame.
+void noteFrame();
+
+}  // namespace hooks

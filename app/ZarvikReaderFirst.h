@@ -1,0 +1,25 @@
+// The reader application: owns the scene, starts and stops the music, passes frames and keys on.
+#pragma once
+
+#include "app/GLWindow.h"
+#include "app/KeyQueue.h"
+#include "app/Scene.h"
+
+class ZarvikReaderFirst : public GLWindow {
+public:
+    // `path` is the document path as given; it must outlive the object.
+    ZarvikReaderFirst(bool fullscreen, const char* path);
+
+    void init() override;
+    void shutdown() override;
+    void update(double dt) override;
+    // Main thread: the key waits in `keys` until the next update hands it to the scene, so a
+    // key never meets a scene under construction, in a frame step or deleted.
+    void onKey(int key) override;
+
+    Scene* scene = nullptr;  // owned; exists from init to shutdown
+    const char* path;        // not owned
+
+private:
+    KeyQueue keys_;
+};

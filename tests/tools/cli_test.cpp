@@ -1,0 +1,160 @@
+// zarvik-xm's help, its one-line errors, info and render on modules written for the test.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tool_support.h"
+#include "tools/xmwriter/XmWriter.h"
+
+namespace {
+
+using tooltest::run;
+
+std::string writeModule(const xmwriter::Module& m, const std::string& name) {
+    const std::string path = tooltest::tempPath(name);
+    const auto bytes = xmwriter::write(m);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// Speed 6 at 125 BPM: a row is 6 x 960 frames.
+constexpr int rowFrames = 5760;
+
+xmwriter::Module rowsModule(int rows) {
+    xmwriter::Module m = xmwriter::simpleModule();
+    m.title = "test tune";
+    m.patterns.clear();
+    xmwriter::Pattern& p = m.addPattern(rows);
+    p.at(0, 0) = {xmwriter::note("C-4"), 1, 0, 0, 0};
+    return m;
+}
+
+TEST(ZarvikXmCli, HelpGoesToStandardOutputAndSucceeds) {
+    const auto top = run({"--help"});
+    EXPECT_EQ(top.status, 0);
+    EXPECT_NE(top.out.find("zarvik-xm info FILE.xm"), std::string::npos) << top.out;
+    EXPECT_NE(top.out.find("zarvik-xm render [--seconds N] [--once] FILE.xm OUT.wav|-"), std::string::npos);
+    for (const char* command : {"info", "render"}) {
+        const auto r = run({command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_EQ(r.out.rfind(std::string("usage: zarvik-xm ") + command, 0), 0u) << r.out;
+        EXPECT_TRUE(r.err.empty());
+    }
+}
+
+TEST(ZarvikXmCli, FailuresAreOneLineOnStandardErrorWithStatusOne) {
+    const std::string text = tooltest::tempPath("not-a-module.xm");
+    std::ofstream(text) << "hello\n";
+    const std::string module = writeModule(rowsModule(4), "four-rows.xm");
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "usage:"},
+        {{"play-backwards"}, "unknown command 'play-backwards'"},
+        {{"info"}, "info takes one FILE.xm"},
+        {{"info", "/nonexistent/song.xm"}, "cannot read /nonexistent/song.xm"},
+        {{"info", text}, "cannot load"},
+        {{"info", ::testing::TempDir()}, "cannot"},  // a folder
+        {{"render", module}, "render takes FILE.xm and OUT"},
+        {{"render", "/nonexistent/song.xm", "out.wav"}, "cannot read /nonexistent/song.xm"},
+        {{"render", text, tooltest::tempPath("x.wav")}, "cannot load"},
+        {{"render", "--seconds", module, tooltest::tempPath("x.wav")}, "--seconds wants a number"},
+        {{"render", "--seconds", "-3", module, tooltest::tempPath("x.wav")}, "--seconds wants a number"},
+        {{"render", "--loud", module, tooltest::tempPath("x.wav")}, "unknown option '--loud'"},
+        {{"render", module, "/nonexistent/dir/out.wav"}, "cannot write /nonexistent/dir/out.wav"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.args);
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        EXPECT_EQ(r.status, 1) << shown;
+        EXPECT_TRUE(r.out.empty()) << shown << r.out;
+        if (c.args.empty()) continue;  // the bare command prints its usage
+        EXPECT_EQ(tooltest::lines(r.err).size(), 1u) << shown << r.err;
+        EXPECT_EQ(r.err.rfind("zarvik-xm: ", 0), 0u) << shown << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
+    }
+}
+
+TEST(ZarvikXmCli, InfoPrintsTheHeaderFacts) {
+    xmwriter::Module m = rowsModule(4);
+    m.channels = 6;
+    m.orders = {0, 2, 1};
+    m.addPattern(8);
+    m.addPattern(8);
+    m.restartPosition = 1;
+    m.linear = false;
+    m.tempo = 5;
+    m.bpm = 157;
+    m.addInstrument();
+    const auto r = run({"info", writeModule(m, "info.xm")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "title: test tune\nchannels: 6\nsong length: 3\nrestart position: 1\npatterns: 3\n"
+              "instruments: 2\nfrequency table: amiga\ntempo: 5\nbpm: 157\n");
+}
+
+TEST(ZarvikXmCli, RenderStopsAtTheEndOfTheSongOrAfterTheGivenSeconds) {
+    const std::string module = writeModule(rowsModule(16), "sixteen-rows.xm");
+    const std::string wav = tooltest::tempPath("out.wav");
+
+    // 16 rows of 5760 frames end the song after 92160 frames; the block the end falls in is
+    // dropped, so the file holds whole blocks up to there.
+    auto r = run({"render", module, wav});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto samples = tooltest::readWav(wav);
+    EXPECT_LE(samples.size() / 2, std::size_t(16 * rowFrames));
+    EXPECT_GT(samples.size() / 2, std::size_t(16 * rowFrames - 1024 - rowFrames));
+    EXPECT_EQ(samples.size() / 2 % 1024, 0u);
+    EXPECT_DOUBLE_EQ(tooltest::songSeconds(r.out), double(samples.size() / 2) / 48000);
+
+    r = run({"render", "--seconds", "0.5", module, wav});
+    ASSERT_EQ(r.status, 0) << r.err;
+    samples = tooltest::readWav(wav);
+    EXPECT_EQ(samples.size(), 2u * 24000);
+    EXPECT_EQ(tooltest::lines(r.out).back(), "song seconds: 0.500");
+    int loud = 0;
+    for (std::int16_t s : samples) loud += s > 1000 || s < -1000;
+    EXPECT_GT(loud, 10000);  // the note sounds
+
+    // Raw PCM on standard output, the same samples; the seconds line goes to standard error.
+    r = run({"render", "--seconds", "0.5", module, "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 4u * 24000);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(std::int16_t(tooltest::le(r.out, 2 * i, 2)), samples[i]) << i;
+    EXPECT_EQ(tooltest::lines(r.err).back(), "song seconds: 0.500");
+}
+
+TEST(ZarvikXmCli, OnceStopsWhereTheOrderComesBackToAPlayedRow) {
+    // Two orders of 8 rows; the last row of the second jumps back to order 0, so the song has no
+    // end. Once through is exactly 16 rows; without --once the limit ends it.
+    xmwriter::Module m = rowsModule(8);
+    m.orders = {0, 1};
+    m.addPattern(8).at(7, 0) = {0, 0, 0, 0x0B, 0x00};
+    const std::string module = writeModule(m, "jump-back.xm");
+    const std::string wav = tooltest::tempPath("once.wav");
+    auto r = run({"render", "--once", module, wav});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tooltest::readWav(wav).size() / 2, std::size_t(16 * rowFrames));
+    EXPECT_EQ(tooltest::lines(r.out).back(), "song seconds: 1.920");
+
+    r = run({"render", "--seconds", "3", module, wav});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tooltest::readWav(wav).size() / 2, 3u * 48000);
+}
+
+TEST(ZarvikXmCli, RowsReplayedByAPatternLoopAreNotARevisit) {
+    // Rows 2..5 loop three more times (E60 at row 2, E63 at row 5), then row 7 jumps back.
+    xmwriter::Module m = rowsModule(8);
+    m.patterns[0].at(2, 0) = {0, 0, 0, 0x0E, 0x60};
+    m.patterns[0].at(5, 0) = {0, 0, 0, 0x0E, 0x63};
+    m.patterns[0].at(7, 0) = {0, 0, 0, 0x0B, 0x00};
+    const std::string wav = tooltest::tempPath("loop.wav");
+    const auto r = run({"render", "--once", writeModule(m, "loop.xm"), wav});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(tooltest::readWav(wav).size() / 2, std::size_t((8 + 3 * 4) * rowFrames));
+}
+
+}  // namespace

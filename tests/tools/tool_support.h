@@ -1,0 +1,101 @@
+// Runs zarvik-xm as a child process and reads what it leaves behind.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct Result {
+    int status = -1;  // exit status
+    std::string out, err;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A path in the temporary folder that no other test uses (tests may run side by side).
+inline std::string tempPath(const std::string& name) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "any";
+    for (char& c : test)
+        if (c == '/') c = '_';
+    return ::testing::TempDir() + "zarvik_xm_" + test + "_" + name;
+}
+
+inline Result run(const std::vector<std::string>& args) {
+    const std::string out = tempPath("stdout"), err = tempPath("stderr");
+    std::string command = quote(ZARVIK_XM);
+    for (const std::string& a : args) command += " " + quote(a);
+    command += " >" + quote(out) + " 2>" + quote(err) + " </dev/null";
+    Result r;
+    const int raw = std::system(command.c_str());
+    r.status = raw >= 0 ? (raw >> 8) & 0xFF : -1;  // the shell's wait status: exit code in bits 8-15
+    r.out = readFile(out);
+    r.err = readFile(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return r;
+}
+
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+inline std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | std::uint8_t(b.at(at + std::size_t(i)));
+    return v;
+}
+
+// The samples of a 48000 Hz 16-bit stereo WAV as zarvik-xm writes it; fails the test otherwise.
+inline std::vector<std::int16_t> readWav(const std::string& path) {
+    const std::string b = readFile(path);
+    std::vector<std::int16_t> samples;
+    if (b.size() < 44) {
+        ADD_FAILURE() << path << ": " << b.size() << " bytes";
+        return samples;
+    }
+    EXPECT_EQ(b.substr(0, 4), "RIFF");
+    EXPECT_EQ(le(b, 4, 4), b.size() - 8);
+    EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(le(b, 16, 4), 16u);
+    EXPECT_EQ(le(b, 20, 2), 1u);
+    EXPECT_EQ(le(b, 22, 2), 2u);
+    EXPECT_EQ(le(b, 24, 4), 48000u);
+    EXPECT_EQ(le(b, 28, 4), 192000u);
+    EXPECT_EQ(le(b, 32, 2), 4u);
+    EXPECT_EQ(le(b, 34, 2), 16u);
+    EXPECT_EQ(b.substr(36, 4), "data");
+    EXPECT_EQ(le(b, 40, 4), b.size() - 44);
+    for (std::size_t i = 44; i + 1 < b.size(); i += 2) samples.push_back(std::int16_t(le(b, i, 2)));
+    return samples;
+}
+
+// The "song seconds: S" value of the last line printed, or -1.
+inline double songSeconds(const std::string& text) {
+    const auto all = lines(text);
+    const std::string key = "song seconds: ";
+    if (all.empty() || all.back().rfind(key, 0) != 0) return -1;
+    return std::atof(all.back().c_str() + key.size());
+}
+
+}  // namespace tooltest

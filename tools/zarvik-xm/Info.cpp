@@ -1,0 +1,32 @@
+// zarvik-xm info: the module's header facts as "key: value" lines.
+#include <cstdio>
+
+#include "Commands.h"
+#include "music/Internal.h"
+
+namespace zxm {
+
+const Command infoCommand = {
+    "info", "FILE.xm",
+    "Loads the module and prints its title, channels, song length, restart position, patterns,\n"
+    "instruments, frequency table, tempo and BPM, one \"key: value\" line each.\n",
+    runInfo};
+
+int runInfo(int argc, char** argv) {
+    if (argc != 2) return fail("info takes one FILE.xm (try zarvik-xm info --help)");
+    if (!loadSongFile(argv[1])) return 1;
+    const xm::Song& s = xm::song;
+    std::printf("title: %s\n", xm::player.songTitle);
+    std::printf("channels: %u\n", unsigned(s.channelCount));
+    std::printf("song length: %u\n", unsigned(s.songLength));
+    std::printf("restart position: %u\n", unsigned(s.restartPosition));
+    std::printf("patterns: %u\n", unsigned(s.patternCount));
+    std::printf("instruments: %u\n", unsigned(s.instrumentCount));
+    std::printf("frequency table: %s\n", (s.flags & xm::SongLinear) ? "linear" : "amiga");
+    std::printf("tempo: %u\n", unsigned(s.defaultTempo));
+    std::printf("bpm: %u\n", unsigned(s.defaultBpm));
+    xm::destroySongHeap();
+    return 0;
+}
+
+}  // namespace zxm

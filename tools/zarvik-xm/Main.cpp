@@ -1,0 +1,66 @@
+// zarvik-xm: inspects and renders XM modules with the viewer's own music player.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Commands.h"
+
+namespace zxm {
+
+namespace {
+
+const Command* const commands[] = {&infoCommand, &renderCommand};
+
+void printUsage(std::FILE* to) {
+    std::fprintf(to, "usage:");
+    const char* lead = " ";
+    for (const Command* c : commands) {
+        std::fprintf(to, "%szarvik-xm %s %s\n", lead, c->name, c->usage);
+        lead = "       ";
+    }
+    std::fprintf(to, "       zarvik-xm COMMAND --help\n");
+}
+
+}  // namespace
+
+int fail(const char* format, ...) {
+    std::fflush(stdout);
+    std::fputs("zarvik-xm: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    return 1;
+}
+
+bool wantsHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+    }
+    return false;
+}
+
+void printHelp(const Command& command) {
+    std::printf("usage: zarvik-xm %s %s\n\n%s", command.name, command.usage, command.help);
+}
+
+}  // namespace zxm
+
+int main(int argc, char** argv) {
+    using namespace zxm;
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        printUsage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 1 : 0;
+    }
+    for (const Command* c : commands) {
+        if (std::strcmp(argv[1], c->name) == 0) {
+            if (wantsHelp(argc - 1, argv + 1)) {
+                printHelp(*c);
+                return 0;
+            }
+            return c->run(argc - 1, argv + 1);
+        }
+    }
+    return fail("unknown command '%s' (try zarvik-xm --help)", argv[1]);
+}

@@ -1,0 +1,146 @@
+// zarvik-xm render: plays the module through the player's block renderer into a WAV file or
+// raw PCM on standard output, without any audio device.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Commands.h"
+#include "RowTracker.h"
+#include "music/Internal.h"
+
+namespace zxm {
+
+const Command renderCommand = {
+    "render", "[--seconds N] [--once] FILE.xm OUT.wav|-",
+    "Renders the module to a 48000 Hz 16-bit stereo WAV file (\"-\": raw PCM on standard output).\n"
+    "Stops at the end of the song, or after N seconds (default 600). With --once it also stops\n"
+    "when the order comes back to a row already played (rows repeated by a pattern loop do not\n"
+    "count). The last line printed gives the song seconds rendered.\n"
+    "  --seconds N   at most N seconds of song (with --once, only when given)\n"
+    "  --once        play the song once through\n",
+    runRender};
+
+namespace {
+
+RowTracker* tracker = nullptr;
+void onTick(int frame) { tracker->afterTick(frame); }
+
+void put16(unsigned char* p, std::uint32_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+void put32(unsigned char* p, std::uint32_t v) {
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+// A 44-byte RIFF header for `dataBytes` bytes of 48000 Hz 16-bit stereo PCM.
+void wavHeader(unsigned char* h, std::uint32_t dataBytes) {
+    std::memcpy(h, "RIFF", 4);
+    put32(h + 4, 36 + dataBytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1);  // PCM
+    put16(h + 22, 2);
+    put32(h + 24, xm::framesPerSecond);
+    put32(h + 28, xm::framesPerSecond * 4);
+    put16(h + 32, 4);
+    put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(h + 40, dataBytes);
+}
+
+bool parseSeconds(const char* text, double& seconds) {
+    char* end = nullptr;
+    seconds = std::strtod(text, &end);
+    return end != text && *end == '\0' && seconds >= 0 && seconds <= 24.0 * 3600;
+}
+
+}  // namespace
+
+int runRender(int argc, char** argv) {
+    double seconds = 600;
+    bool secondsGiven = false;
+    bool once = false;
+    const char* paths[2] = {nullptr, nullptr};
+    int pathCount = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--once") == 0) {
+            once = true;
+        } else if (std::strcmp(argv[i], "--seconds") == 0) {
+            if (i + 1 >= argc || !parseSeconds(argv[i + 1], seconds))
+                return fail("--seconds wants a number of seconds");
+            secondsGiven = true;
+            ++i;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            return fail("unknown option '%s' (try zarvik-xm render --help)", argv[i]);
+        } else if (pathCount < 2) {
+            paths[pathCount++] = argv[i];
+        } else {
+            return fail("render takes one FILE.xm and one OUT (try zarvik-xm render --help)");
+        }
+    }
+    if (pathCount != 2) return fail("render takes FILE.xm and OUT.wav or - (try zarvik-xm render --help)");
+    const bool toStdout = std::strcmp(paths[1], "-") == 0;
+
+    if (!loadSongFile(paths[0])) return 1;
+
+    std::FILE* out = toStdout ? stdout : std::fopen(paths[1], "wb");
+    if (!out) {
+        xm::destroySongHeap();
+        return fail("cannot write %s", paths[1]);
+    }
+    unsigned char header[44];
+    if (!toStdout) {
+        wavHeader(header, 0);
+        std::fwrite(header, 1, sizeof header, out);
+    }
+
+    const bool limited = !once || secondsGiven;
+    const double limitFrames = seconds * xm::framesPerSecond;
+    const std::uint64_t maxFrames = limitFrames >= 4.0e9 ? std::uint64_t(4.0e9) : std::uint64_t(limitFrames);
+
+    xm::player.masterVolume = 32768;
+    xm::player.paused = 0;
+    xm::player.stopAtEnd = 1;
+    xm::output.writeBlock = 0;
+    xm::clearBlockRecords();
+    RowTracker rows;
+    tracker = &rows;
+    xm::output.tickHook = once ? onTick : nullptr;
+
+    std::uint64_t frames = 0;
+    bool writeFailed = false;
+    static unsigned char bytes[xm::blockBytes];
+    while (!limited || frames < maxFrames) {
+        const std::uint32_t block = xm::output.writeBlock;
+        if (!xm::renderBlock()) break;  // the song ended
+        std::uint64_t take = xm::blockFrames;
+        if (rows.revisitFrame() >= 0) take = std::uint64_t(rows.revisitFrame());
+        if (limited && frames + take > maxFrames) take = maxFrames - frames;
+        const std::int16_t* samples = xm::output.outputRing + block * xm::blockFrames * 2;
+        for (std::uint64_t i = 0; i < take * 2; ++i) put16(bytes + 2 * i, std::uint16_t(samples[i]));
+        if (std::fwrite(bytes, 4, take, out) != take) writeFailed = true;
+        frames += take;
+        if (rows.revisitFrame() >= 0 || writeFailed) break;
+    }
+    xm::output.tickHook = nullptr;
+    tracker = nullptr;
+    xm::destroySongHeap();
+
+    if (!toStdout) {
+        const std::uint64_t dataBytes = frames * 4;
+        wavHeader(header, dataBytes > 0xFFFFFFDBu ? 0xFFFFFFDBu : std::uint32_t(dataBytes));
+        if (std::fseek(out, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, out) != sizeof header)
+            writeFailed = true;
+        if (std::fclose(out) != 0) writeFailed = true;
+    } else if (std::fflush(out) != 0) {
+        writeFailed = true;
+    }
+    if (writeFailed) return fail("cannot write %s", toStdout ? "standard output" : paths[1]);
+
+    std::fprintf(toStdout ? stderr : stdout, "song seconds: %.3f\n", double(frames) / xm::framesPerSecond);
+    return 0;
+}
+
+}  // namespace zxm
