@@ -155,7 +155,7 @@ int runPlay(int argc, char** argv) {
     xm::destroySongHeap();
 
     xmSetVolume(topVolume);
-    const std::uint32_t flags = XM_SOURCE_FILE | (stopAtEnd ? XM_STOP_AT_END : 0) | (paused ? XM_START_PAUSED : 0);
+    const std::uint32_t flags = XM_SOURCE_FILE | (stopAtEnd ? XM_STOP_AT_END : 0u) | (paused ? XM_START_PAUSED : 0u);
     if (xmPlay(path, 0, flags) == 0) {
         if (stopAtEnd) return fail("cannot play %s: the song ends within its first 341 ms", path);
         return fail("cannot play %s: the audio device does not start", path);
