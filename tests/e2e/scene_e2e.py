@@ -5,7 +5,7 @@ import os
 import sys
 import time
 
-from harness import Failure, Session, check, wait_for
+from harness import Failure, Session, check, run_case, wait_for
 from viewer_e2e import QUESTION, VSYNC_WARNING, Tools, answer_question, main_window
 
 W, H = 720, 480
@@ -218,20 +218,5 @@ def case_readme_in_the_working_directory_is_shown(t):
         check(s.wait_exit() == 0, "exit code not 0")
 
 
-def main():
-    case, tools = sys.argv[1], Tools(*sys.argv[2:6])
-    run = globals().get("case_" + case)
-    if run is None:
-        print("no case " + case)
-        return 2
-    try:
-        run(tools)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_case(globals(), sys.argv, Tools))
