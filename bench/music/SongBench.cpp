@@ -79,6 +79,26 @@ int main(int argc, char** argv) {
                                      [image, seconds](benchmark::State& s) { renderSong(s, *image, seconds); })
             ->Unit(benchmark::kMillisecond);
     }
+    // All of them in a row: the corpus's song seconds over its CPU seconds.
+    std::vector<double> durations;
+    for (const std::string& f : files) durations.push_back(referenceSeconds(f));
+    benchmark::RegisterBenchmark("BM_RenderCorpus", [durations](benchmark::State& s) {
+        double songSeconds = 0;
+        for (auto _ : s) {
+            for (std::size_t i = 0; i < images.size(); ++i) {
+                s.PauseTiming();
+                const bool loaded = loadImage(images[i]);
+                s.ResumeTiming();
+                if (!loaded) continue;
+                const std::uint64_t blocks = std::uint64_t(durations[i] * xm::framesPerSecond / xm::blockFrames);
+                std::uint64_t done = 0;
+                while (done < blocks && xm::renderBlock()) ++done;
+                songSeconds += double(done) * xm::blockFrames / xm::framesPerSecond;
+            }
+        }
+        s.counters["x_real_time"] = benchmark::Counter(songSeconds, benchmark::Counter::kIsRate);
+        xm::destroySongHeap();
+    })->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
