@@ -108,7 +108,13 @@ class Session:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, value, traceback):
+        if kind is not None and self.viewer is not None:
+            # What the viewer wrote (sanitizer reports among it) tells why a case failed.
+            if self.viewer.poll() is None:
+                os.killpg(self.viewer.pid, signal.SIGKILL)
+            print("viewer output:\n" + self.output()[-6000:])
+            print("notes: %r" % self.trace())
         self.close()
 
     # --- windows ------------------------------------------------------------------------
@@ -201,6 +207,10 @@ class Session:
 
     def start_viewer(self, binary, fault=None, arguments=()):
         env = dict(self.env, ZARVIK_TRACE=self.trace_path)
+        if binary == self.tools.viewer:
+            # Under the sanitizers the product's leak check would report what the GL driver
+            # held when it was unloaded; the test build, which keeps it loaded, checks leaks.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         if fault:
             env["ZARVIK_FAULT"] = fault
         self.windows()
