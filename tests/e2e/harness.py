@@ -248,3 +248,19 @@ class Session:
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def run_case(cases, argv, make_tools):
+    """Runs the case named by argv[1] (a function case_NAME in `cases`) with the tools argv
+    names after it; prints the outcome and returns the exit status."""
+    run = cases.get("case_" + argv[1])
+    if run is None:
+        print("no case " + argv[1])
+        return 2
+    try:
+        run(make_tools(*argv[2:]))
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed")
+    return 0

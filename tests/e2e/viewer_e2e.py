@@ -4,7 +4,7 @@ warnings, keys, close requests, fatal errors. One case per run: viewer_e2e.py CA
 import sys
 import time
 
-from harness import Failure, Session, check, wait_for, WAIT
+from harness import Failure, Session, check, run_case, wait_for, WAIT
 
 QUESTION = ("question", "Would you like to run in f-f-ffullscreen mode?", "<3")
 FULLSCREEN_WARNING = ("warning", "Could not enter in fullscreen mode!", "Warning")
@@ -283,20 +283,5 @@ def case_close_while_fatal_error_shows_still_shuts_down(t):
         expect_orderly_end(s, s.wait_exit())
 
 
-def main():
-    case, tools = sys.argv[1], Tools(*sys.argv[2:6])
-    run = globals().get("case_" + case)
-    if run is None:
-        print("no case " + case)
-        return 2
-    try:
-        run(tools)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_case(globals(), sys.argv, Tools))
