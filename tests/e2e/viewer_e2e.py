@@ -166,6 +166,15 @@ def case_close_request_ends_in_order(t):
         expect_orderly_end(s, s.wait_exit())
 
 
+def case_alt_f4_ends_in_order(t):
+    with Session(t) as s:
+        window, _ = open_windowed(s, t.faults)
+        s.wait_trace("frame")
+        s.focus(window)
+        s.keys("alt+F4")
+        expect_orderly_end(s, s.wait_exit())
+
+
 def case_keys_before_setup_change_nothing(t):
     with Session(t) as s:
         question = s.reference_box(*QUESTION)
@@ -262,6 +271,16 @@ def case_fatal_in_update_shuts_down(t):
         s.answer(box, "Return")
         expect_orderly_end(s, s.wait_exit())
         check(len(s.boxes_seen("Fatal Error")) == 1, "more than one error box")
+
+
+def case_close_while_fatal_error_shows_still_shuts_down(t):
+    with Session(t) as s:
+        window, (failure,) = open_windowed(s, t.faults, "update-throws", [fatal("update failed!")])
+        box = s.wait_box("Fatal Error")
+        s.expect_box_shows(box, failure)
+        s.request_close(window)
+        s.answer(box, "Return")
+        expect_orderly_end(s, s.wait_exit())
 
 
 if __name__ == "__main__":
