@@ -5,12 +5,26 @@
 
 #include <io.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 namespace platform {
 
 static_assert(sizeof(DWORD) <= 64, "the saved settings must fit");
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+// Ctrl+C, Ctrl+Break and closing the console ask the program to end; the next readKey says so.
+BOOL WINAPI onControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    interrupted = true;
+    return TRUE;
+}
+
+}  // namespace
 
 bool terminalIsInteractive() { return _isatty(_fileno(stdin)) != 0 && _isatty(_fileno(stdout)) != 0; }
 
@@ -20,6 +34,9 @@ RawTerminal::RawTerminal() {
     if (input == INVALID_HANDLE_VALUE || GetConsoleMode(input, &mode) == 0) return;
     std::memcpy(saved_, &mode, sizeof mode);
     active_ = SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) != 0;
+    if (!active_) return;
+    interrupted = false;
+    SetConsoleCtrlHandler(onControl, TRUE);
 }
 
 RawTerminal::~RawTerminal() {
@@ -27,6 +44,7 @@ RawTerminal::~RawTerminal() {
     DWORD mode = 0;
     std::memcpy(&mode, saved_, sizeof mode);
     SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), mode);
+    SetConsoleCtrlHandler(onControl, FALSE);
 }
 
 namespace {
@@ -55,6 +73,7 @@ int RawTerminal::readKey(int timeoutMs) {
     if (input == INVALID_HANDLE_VALUE || input == nullptr) return TerminalNoKey;
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
+        if (interrupted) return TerminalInterrupt;
         const ULONGLONG now = GetTickCount64();
         const DWORD wait = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
         if (!active_) {
@@ -69,7 +88,11 @@ int RawTerminal::readKey(int timeoutMs) {
             Sleep(wait < 10 ? wait : 10);
             continue;
         }
-        if (WaitForSingleObject(input, wait) != WAIT_OBJECT_0) return TerminalNoKey;
+        // In slices, so that an interrupt (handled on a thread of its own) ends the wait soon.
+        if (WaitForSingleObject(input, wait < 50 ? wait : 50) != WAIT_OBJECT_0) {
+            if (wait <= 50) return interrupted ? int{TerminalInterrupt} : int{TerminalNoKey};
+            continue;
+        }
         INPUT_RECORD record{};
         DWORD got = 0;
         if (ReadConsoleInputA(input, &record, 1, &got) == 0 || got != 1) return TerminalNoKey;
