@@ -15,10 +15,14 @@ constexpr int maxTicks = 1536;
 int ticks;
 void countTick(int) { ++ticks; }
 
-// Bytes 38 and 39 of a module (the start of the tracker name) are never read by the loader; they
-// choose how the player is set up, so that every module in the corpus is a valid input as it is.
+// Bytes 38 to 41 of a module (the start of the tracker name) are never read by the loader; they
+// choose how the player is set up, so that every module in the corpus is a valid input as it is:
+// bit 0 of the first sets stopAtEnd, the second the master volume, and unless the third is 0 the
+// order is set to the fourth (as xmSetOrder does) before the block it numbers.
 constexpr std::size_t stopAtEndByte = 38;
 constexpr std::size_t masterVolumeByte = 39;
+constexpr std::size_t orderBlockByte = 40;
+constexpr std::size_t orderByte = 41;
 
 bool isSongSample(const xm::Sample* s) {
     if (s == &xm::emptySample) return true;
@@ -74,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (loaded) {
         const std::uint8_t controls = size > stopAtEndByte ? data[stopAtEndByte] : 0;
         const std::uint32_t level = size > masterVolumeByte ? data[masterVolumeByte] : 255;
+        const int orderBlock = size > orderBlockByte ? data[orderBlockByte] : 0;
+        const std::uint8_t order = size > orderByte ? data[orderByte] : 0;
         xm::player.stopAtEnd = controls & 1;
         xm::player.paused = 0;
         xm::player.masterVolume = level * 129 < 32768 ? level * 129 : 32768;
@@ -82,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         xm::output.tickHook = countTick;
         ticks = 0;
         for (int block = 0; block < maxBlocks && ticks < maxTicks; ++block) {
+            if (orderBlock != 0 && block == orderBlock) xm::requestOrder(order);
             if (!xm::renderBlock()) break;
             if (const char* fault = playingFault()) fail(fault, block);
         }

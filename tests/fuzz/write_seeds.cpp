@@ -1,6 +1,6 @@
 // Writes the small modules that seed the playback fuzzer: every effect and volume-column command,
 // odd envelopes, loops of every kind, extreme pitches and tempos, key-offs, many channels.
-//   fuzz_seeds OUT_DIR
+//   write_fuzz_seeds OUT_DIR
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -12,9 +12,10 @@ namespace {
 
 using namespace xmwriter;
 
-// Bytes 38 and 39 of the file, read by the playback fuzzer: bit 0 stopAtEnd, then the master volume.
-std::string controls(bool stopAtEnd, std::uint8_t masterVolume) {
-    return std::string{char(stopAtEnd ? 1 : 0), char(masterVolume)};
+// Bytes 38 to 41 of the file, read by the playback fuzzer: bit 0 stopAtEnd, the master volume,
+// and the block before which the order is set (0: never) to the song position that follows.
+std::string controls(bool stopAtEnd, std::uint8_t masterVolume, std::uint8_t orderBlock = 0, std::uint8_t order = 0) {
+    return std::string{char(stopAtEnd ? 1 : 0), char(masterVolume), char(orderBlock), char(order)};
 }
 
 std::vector<std::int16_t> sine(int frames, int amplitude) {
@@ -45,8 +46,8 @@ void effectInstruments(Module& m) {
     Sample& s = looped(a, sine(32, 100), LoopForward, 0, 32);
     s.finetune = -70;
     s.relativeNote = 3;
-    a.volumeEnvelope = envelope({{0, 0}, {4, 64}, {8, 40}, {16, 48}, {40, 0}}, EnvelopeOn | EnvelopeSustain | EnvelopeLoop,
-                                2, 2, 3);
+    a.volumeEnvelope = envelope({{0, 0}, {4, 64}, {8, 40}, {16, 48}, {40, 0}},
+                                EnvelopeOn | EnvelopeSustain | EnvelopeLoop, 2, 2, 3);
     a.fadeout = 800;
     a.vibratoType = 0;
     a.vibratoSweep = 8;
@@ -70,7 +71,7 @@ void effectInstruments(Module& m) {
 Module effects(bool linear) {
     Module m;
     m.title = linear ? "effects linear" : "effects amiga";
-    m.trackerName = controls(!linear, 255);
+    m.trackerName = controls(!linear, 255, linear ? 100 : 0, 2);
     m.linear = linear;
     m.channels = 8;
     m.tempo = 3;
@@ -261,7 +262,7 @@ Module loopsAndPitches(bool linear) {
 Module tempos() {
     Module m;
     m.title = "tempos";
-    m.trackerName = controls(true, 128);
+    m.trackerName = controls(true, 128, 3, 200);
     m.channels = 2;
     m.tempo = 0;
     m.bpm = 255;
