@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/Errors.h"
-#include "app/PlaceholderScene.h"
 #include "app/TestHooks.h"
 #include "gfx/Texture.h"
 #include "music/Xm.h"
+#include "scene/SceneIntro.h"
 
 namespace {
 // The test build's missing-bitmap fault asks for this one, which the program does not have.
@@ -24,7 +24,7 @@ ZarvikReaderFirst::ZarvikReaderFirst(bool fullscreen, const char* path) : GLWind
 void ZarvikReaderFirst::init() {
     if (hooks::faultRequested(hooks::Fault::MissingBitmap)) gfx::loadTexture(missingBitmapResource, GL_CLAMP);
     // Stored only once its GL state is set up: a scene that fails there is not shut down later.
-    std::unique_ptr<Scene> made(new PlaceholderScene);
+    std::unique_ptr<Scene> made(new SceneIntro(this, path));
     made->initGL();
     scene = made.release();
     // Its result does not matter: without a song or a device the program runs silently.

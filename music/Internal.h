@@ -24,6 +24,8 @@ extern PlayerState player;
 void xmStop();
 // The ring block now being heard, 0..15.
 std::uint8_t heardBlock();
+// True while a song plays or is paused; false when idle, also once a song ended by itself.
+bool playerActive();
 
 // ---- Sources (Source.cpp) ----
 // Selects the source for the next openSource, as xmPlay's step 2 does, and resets its position.

@@ -11,10 +11,16 @@
 
 namespace xm {
 
+namespace {
+bool wideAllowed = true;
+}  // namespace
+
 bool wideFramesAvailable() {
     static const bool available = __builtin_cpu_supports("avx2");
-    return available;
+    return available && wideAllowed;
 }
+
+void allowWideFrames(bool allowed) { wideAllowed = allowed; }
 
 __attribute__((target("avx2"))) int mixWideFrames(WideFrames& w, std::int32_t* out, int frames) {
     const int groups = frames / 4;
@@ -107,6 +113,7 @@ bool convertWideBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t 
 
 namespace xm {
 bool wideFramesAvailable() { return false; }
+void allowWideFrames(bool) {}
 int mixWideFrames(WideFrames&, std::int32_t*, int) { return 0; }
 bool convertWideBlock(const std::int32_t*, std::int16_t*, std::uint32_t, std::uint32_t*) { return false; }
 }  // namespace xm

@@ -14,8 +14,11 @@ struct WideFrames {
     std::int32_t leftStep, rightStep;  // ramp steps per frame
 };
 
-// True when mixWideFrames may be called on this processor.
+// True when mixWideFrames may be called on this processor (and has not been switched off).
 bool wideFramesAvailable();
+// Switches the wide loops off (or back on where available), so that tests can hold both forms
+// to the same results.
+void allowWideFrames(bool allowed);
 // Mixes the largest multiple of four frames not above `frames` into `out` (left, right, ...),
 // exactly as the one-frame loop would, and advances the position and volumes; returns the
 // frames done.

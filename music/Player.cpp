@@ -93,6 +93,11 @@ void setAudioDeviceOpener(platform::AudioDevice* (*open)()) {
 
 std::uint8_t heardBlock() { return feed.heardBlock.load(); }
 
+bool playerActive() {
+    std::lock_guard<std::mutex> hold(feed.teardownLock);
+    return feed.thread.joinable();
+}
+
 void xmStop() {
     std::thread running;
     {

@@ -6,10 +6,20 @@ namespace platform {
 // True when both standard input and standard output are terminals.
 bool terminalIsInteractive();
 
-// Keys beyond the printable characters, which arrive as themselves.
-enum TerminalKey { TerminalNoKey = 0, TerminalEscape = 0x1B, TerminalLeft = 0x100, TerminalRight, TerminalUp, TerminalDown };
+// Keys beyond the printable characters, which arrive as themselves. TerminalInterrupt stands
+// for an interrupt, hang-up or termination signal, which asks the program to end.
+enum TerminalKey {
+    TerminalNoKey = 0,
+    TerminalEscape = 0x1B,
+    TerminalLeft = 0x100,
+    TerminalRight,
+    TerminalUp,
+    TerminalDown,
+    TerminalInterrupt,
+};
 
-// While one exists, standard input delivers keys one at a time without echo.
+// While one exists, standard input delivers keys one at a time without echo. It catches the
+// signals that would end the program, so that the terminal's settings are always put back.
 class RawTerminal {
 public:
     RawTerminal();
@@ -23,6 +33,7 @@ public:
 private:
     bool active_ = false;
     unsigned char saved_[64] = {};  // the terminal settings to put back
+    unsigned char savedActions_[3][160] = {};  // the signal handlers to put back
 };
 
 }  // namespace platform

@@ -17,7 +17,14 @@ constexpr int callbackFrames = 1024;
 class SdlAudioDevice final : public AudioDevice {
 public:
     bool open() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        // Audio brings up SDL's event loop, which would turn SIGINT and SIGTERM into quit events
+        // that a program without a window never reads, so it could not be interrupted. When audio
+        // comes first, leave the signals alone; a window opened before keeps its handlers.
+        const bool eventsUp = SDL_WasInit(SDL_INIT_EVENTS) != 0;
+        if (!eventsUp) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        const int initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
+        if (!eventsUp) SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
+        if (initialised != 0) return false;
         SDL_AudioSpec wanted{};
         wanted.freq = sampleRate;
         wanted.format = AUDIO_S16SYS;
@@ -51,7 +58,10 @@ public:
         return true;
     }
 
-    std::uint32_t playedBytes() override { return played_.load(std::memory_order_acquire); }
+    // A read-modify-write, not a load: the counter is how the blocks the caller rewrote before
+    // asking reach the callback (release), and how the caller learns which ones the callback
+    // has finished reading (acquire).
+    std::uint32_t playedBytes() override { return played_.fetch_add(0, std::memory_order_acq_rel); }
 
     void reset() override {
         SDL_PauseAudioDevice(device_, 1);
@@ -71,7 +81,7 @@ private:
             SDL_memset(out, 0, length);
             return;
         }
-        std::uint32_t played = played_.load(std::memory_order_relaxed);
+        std::uint32_t played = played_.load(std::memory_order_acquire);
         for (std::uint32_t done = 0; done < length;) {
             const std::uint32_t at = played % size_;
             std::uint32_t run = size_ - at;
@@ -80,7 +90,9 @@ private:
             done += run;
             played += run;
         }
-        played_.store(played, std::memory_order_release);
+        // An addition, not a store: a store would end the caller's release sequence, and the
+        // blocks it rewrote would reach the next callback unordered.
+        played_.fetch_add(length, std::memory_order_release);
     }
 
     SDL_AudioDeviceID device_ = 0;
@@ -101,8 +113,10 @@ public:
     std::uint32_t playedBytes() override {
         if (!running_.load()) return 0;
         const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
-        // Whole frames only, like a real device.
-        const std::uint64_t frames = static_cast<std::uint64_t>(elapsed) * sampleRate / 1000000000u;
+        // Whole frames only, like a real device. Seconds and the rest apart: nanoseconds times the
+        // rate would overflow 64 bits after 106 hours and make the position jump.
+        const std::uint64_t ns = static_cast<std::uint64_t>(elapsed);
+        const std::uint64_t frames = ns / 1000000000u * sampleRate + ns % 1000000000u * sampleRate / 1000000000u;
         return static_cast<std::uint32_t>(frames * bytesPerFrame);
     }
 

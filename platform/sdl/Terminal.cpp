@@ -2,6 +2,7 @@
 #include "platform/Terminal.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +11,23 @@
 namespace platform {
 
 static_assert(sizeof(termios) <= 64, "the saved settings must fit");
+static_assert(sizeof(struct sigaction) <= 160, "the saved handlers must fit");
+
+namespace {
+
+constexpr int caughtSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t interrupted = 0;
+
+void onSignal(int) { interrupted = 1; }
+
+int readByte(int timeoutMs) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, timeoutMs) <= 0) return -1;
+    unsigned char byte = 0;
+    return ::read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
+}
+
+}  // namespace
 
 bool terminalIsInteractive() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
 
@@ -21,6 +39,18 @@ RawTerminal::RawTerminal() {
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &settings) == 0;
+    if (!active_) return;
+    // No SA_RESTART, so that a signal wakes the wait in readKey; a second one ends the program.
+    interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction previous {};
+        ::sigaction(caughtSignals[i], &action, &previous);
+        std::memcpy(savedActions_[i], &previous, sizeof previous);
+    }
 }
 
 RawTerminal::~RawTerminal() {
@@ -28,32 +58,30 @@ RawTerminal::~RawTerminal() {
     termios settings{};
     std::memcpy(&settings, saved_, sizeof settings);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &settings);
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction previous {};
+        std::memcpy(&previous, savedActions_[i], sizeof previous);
+        ::sigaction(caughtSignals[i], &previous, nullptr);
+    }
 }
-
-namespace {
-
-int readByte(int timeoutMs) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&input, 1, timeoutMs) <= 0) return -1;
-    unsigned char byte = 0;
-    return ::read(STDIN_FILENO, &byte, 1) == 1 ? byte : -1;
-}
-
-}  // namespace
 
 int RawTerminal::readKey(int timeoutMs) {
+    if (interrupted) return TerminalInterrupt;
     const int first = readByte(timeoutMs);
+    if (interrupted) return TerminalInterrupt;
     if (first < 0) return TerminalNoKey;
     if (first != 0x1B) return first;
-    // A lone Escape, or the start of ESC [ A..D.
+    // A lone Escape, or a control sequence: ESC [ or ESC O, parameters, one final byte.
     const int second = readByte(20);
     if (second != '[' && second != 'O') return TerminalEscape;
-    switch (readByte(20)) {
+    int final = readByte(20);
+    for (int n = 0; final >= 0x20 && final < 0x40 && n < 16; ++n) final = readByte(20);
+    switch (final) {
         case 'A': return TerminalUp;
         case 'B': return TerminalDown;
         case 'C': return TerminalRight;
         case 'D': return TerminalLeft;
-        default: return TerminalNoKey;
+        default: return TerminalNoKey;  // a key we have no use for, read whole
     }
 }
 

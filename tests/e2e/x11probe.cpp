@@ -3,6 +3,7 @@
 //   x11probe windows        one line per child of the root window (see printWindow)
 //   x11probe image WID      "width height hash plain" of the window's pixels (plain: 1 when
 //                           every pixel has one colour, as before anything is drawn)
+//   x11probe ppm WID PATH   the window's pixels as a binary PPM file
 //   x11probe screen         "width height" of the screen
 //   x11probe close WID      sends WM_DELETE_WINDOW
 #include <X11/Xatom.h>
@@ -119,6 +120,28 @@ int imageOf(Display* display, Window window) {
     return 0;
 }
 
+int writePpm(Display* display, Window window, const char* path) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return 1;
+    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+    XSync(display, False);
+    if (image == nullptr) return 1;
+    std::FILE* file = std::fopen(path, "wb");
+    if (file != nullptr) {
+        std::fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const unsigned char rgb[3] = {static_cast<unsigned char>(pixel >> 16),
+                                              static_cast<unsigned char>(pixel >> 8), static_cast<unsigned char>(pixel)};
+                std::fwrite(rgb, 1, 3, file);
+            }
+        std::fclose(file);
+    }
+    XDestroyImage(image);
+    return file != nullptr ? 0 : 1;
+}
+
 int sendClose(Display* display, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -136,7 +159,7 @@ int sendClose(Display* display, Window window) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: x11probe windows | image WID | screen | close WID\n");
+        std::fprintf(stderr, "usage: x11probe windows | image WID | ppm WID PATH | screen | close WID\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -152,6 +175,8 @@ int main(int argc, char** argv) {
         result = listWindows(display);
     else if (command == "image" && target != 0)
         result = imageOf(display, target);
+    else if (command == "ppm" && target != 0 && argc > 3)
+        result = writePpm(display, target, argv[3]);
     else if (command == "screen") {
         std::printf("%d %d\n", DisplayWidth(display, DefaultScreen(display)),
                     DisplayHeight(display, DefaultScreen(display)));

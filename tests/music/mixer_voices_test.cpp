@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mixer_samples.h"
+#include "music/MixerWide.h"
 
 namespace {
 
@@ -107,18 +108,22 @@ struct LoopCase {
 class MixerModelTest : public MixerTest, public ::testing::WithParamInterface<LoopCase> {};
 
 // The boundary arithmetic must give exactly what stepping frame by frame gives, over many loop
-// passes and with run lengths that fall anywhere.
+// passes and with run lengths that fall anywhere; with the wide frame loop and without it.
 TEST_P(MixerModelTest, MatchesFrameByFrameStepping) {
     const LoopCase c = GetParam();
     OwnedSample s(ramp(int(c.length), 997), c.loopType, c.loopStart, c.loopLength);
     const std::uint64_t step = stepOf(c.step) & ~std::uint64_t(31);
-    voices[0] = xmtest::steadyVoice(s.get(), step, 50, 0);
-    const auto left = mixLeft(6000, {1, 17, 300, 64, 1024, 5});
-    xmtest::ModelVoice model{s.get(), 0, std::int64_t(step)};
-    for (int i = 0; i < 6000; ++i) {
-        std::int64_t x = 0;
-        const std::int32_t expected = model.next(x) ? xmtest::contribution(x, 50 * 128) : 0;
-        ASSERT_EQ(left[i], expected) << c.name << " frame " << i;
+    for (bool wide : {true, false}) {
+        xm::allowWideFrames(wide);
+        voices[0] = xmtest::steadyVoice(s.get(), step, 50, 0);
+        const auto left = mixLeft(6000, {1, 17, 300, 64, 1024, 5});
+        xm::allowWideFrames(true);
+        xmtest::ModelVoice model{s.get(), 0, std::int64_t(step)};
+        for (int i = 0; i < 6000; ++i) {
+            std::int64_t x = 0;
+            const std::int32_t expected = model.next(x) ? xmtest::contribution(x, 50 * 128) : 0;
+            ASSERT_EQ(left[i], expected) << c.name << (wide ? " wide" : " one by one") << " frame " << i;
+        }
     }
 }
 
@@ -136,16 +141,20 @@ INSTANTIATE_TEST_SUITE_P(Loops, MixerModelTest,
 
 TEST_F(MixerTest, RampMovesTheVolumeLinearlyOverHundredTwentyEightFrames) {
     OwnedSample s(std::vector<std::int16_t>(64, 1000), xm::LoopForward, 0, 64);
-    voices[0] = xmtest::steadyVoice(s.get(), stepOf(1.0), 0, 0);
-    voices[0].leftTarget = 64;  // from 0 to 64: 64 per frame
-    const auto left = mixLeft(300, {50, 1024});
-    for (int i = 0; i < 300; ++i) {
-        const int volume = i < 128 ? 64 * i : 8192;
-        ASSERT_EQ(left[i], xmtest::contribution(64000, volume)) << "frame " << i;
+    for (bool wide : {true, false}) {
+        xm::allowWideFrames(wide);
+        voices[0] = xmtest::steadyVoice(s.get(), stepOf(1.0), 0, 0);
+        voices[0].leftTarget = 64;  // from 0 to 64: 64 per frame
+        const auto left = mixLeft(300, {50, 1024});
+        xm::allowWideFrames(true);
+        for (int i = 0; i < 300; ++i) {
+            const int volume = i < 128 ? 64 * i : 8192;
+            ASSERT_EQ(left[i], xmtest::contribution(64000, volume)) << "frame " << i << (wide ? " wide" : "");
+        }
+        EXPECT_EQ(voices[0].rampFramesLeft, 0);
+        EXPECT_EQ(voices[0].currentLeft, 8192);
+        EXPECT_EQ(voices[0].leftRampStep, 0);
     }
-    EXPECT_EQ(voices[0].rampFramesLeft, 0);
-    EXPECT_EQ(voices[0].currentLeft, 8192);
-    EXPECT_EQ(voices[0].leftRampStep, 0);
 }
 
 TEST_F(MixerTest, NewTargetsRestartTheRampFromWhereTheVolumeStands) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/Internal.h"
+#include "music/MixerWide.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ TEST(OutputConversion, FullMasterVolumePassesEveryValueUnchanged) {
 
 namespace {
 
-// The whole-block conversion (eight at a time where the processor allows) must agree with the
-// one-value conversion everywhere, and sum the magnitudes of each side.
+// The whole-block conversion, eight at a time where the processor allows and one by one, must
+// agree with the one-value conversion everywhere, and sum the magnitudes of each side.
 TEST(OutputConversion, BlockConversionAgreesWithTheSingleValueOne) {
     std::vector<std::int32_t> mix(2 * xm::blockFrames);
     const std::int32_t edges[] = {0, 1, -1, 8159, 8160, -8160, 16319, 24480, -24480, 32766 * 16320 + 8159,
@@ -69,17 +70,21 @@ TEST(OutputConversion, BlockConversionAgreesWithTheSingleValueOne) {
         mix[i] = i < std::size(edges) ? edges[i] : std::int32_t(seed) >> (seed % 8);
     }
     for (std::uint32_t volume : {32768u, 16423u, 1u, 0u, 20000u}) {
-        std::vector<std::int16_t> out(mix.size());
-        std::uint32_t sums[2] = {5, 7};
-        xm::convertBlock(mix.data(), out.data(), volume, sums);
-        std::uint32_t expected[2] = {5, 7};
-        for (std::size_t i = 0; i < mix.size(); ++i) {
-            std::uint32_t magnitude;
-            ASSERT_EQ(out[i], xm::convertSample(mix[i], volume, magnitude)) << mix[i] << " at " << volume;
-            expected[i & 1] += magnitude;
+        for (bool wide : {true, false}) {
+            std::vector<std::int16_t> out(mix.size());
+            std::uint32_t sums[2] = {5, 7};
+            xm::allowWideFrames(wide);
+            xm::convertBlock(mix.data(), out.data(), volume, sums);
+            xm::allowWideFrames(true);
+            std::uint32_t expected[2] = {5, 7};
+            for (std::size_t i = 0; i < mix.size(); ++i) {
+                std::uint32_t magnitude;
+                ASSERT_EQ(out[i], xm::convertSample(mix[i], volume, magnitude)) << mix[i] << " at " << volume;
+                expected[i & 1] += magnitude;
+            }
+            EXPECT_EQ(sums[0], expected[0]);
+            EXPECT_EQ(sums[1], expected[1]);
         }
-        EXPECT_EQ(sums[0], expected[0]);
-        EXPECT_EQ(sums[1], expected[1]);
     }
 }
 

@@ -202,8 +202,11 @@ TEST_F(Player, SongEndingWhilePrimingWithStopAtEndFails) {
 TEST_F(Player, SongEndingWithStopAtEndTearsDownOnTheFeedThread) {
     // 8 positions of 64 rows: 512 rows of 48 frames, 24 blocks.
     ASSERT_NE(play(songImage(8, 64), XM_STOP_AT_END), 0);
+    EXPECT_TRUE(xm::playerActive());
     ManualDevice::played += 4096u * 12;
-    ASSERT_TRUE(waitFor([] { return ManualDevice::open.load() == 0; }));
+    // Not the device count: the device closes before the rest of the teardown has run.
+    ASSERT_TRUE(waitFor([] { return !xm::playerActive(); }));
+    EXPECT_EQ(ManualDevice::open.load(), 0);
     EXPECT_STREQ(xmGetTitle(), "");
     EXPECT_EQ(xmGetPosition(), 0u);
     // A stop after the song tore itself down finds the player idle.

@@ -1,7 +1,9 @@
 // Row starts and ends: speed, pattern delay, jumps, breaks, loops, the end of the song and
 // xmSetOrder's request, as the trail of rows played with the ticks each lasted.
+#include <atomic>
 #include <cctype>
 #include <functional>
+#include <thread>
 
 #include "sequencer_fixture.h"
 
@@ -208,6 +210,27 @@ TEST(RowStarts, SetOrderTakesEffectAtTheNextRowStart) {
     EXPECT_EQ(trail(2), "3:0x6 3:1x6");
     xm::requestOrder(200);  // beyond the song: position 0
     EXPECT_EQ(trail(2), "0:0x6 0:1x6");
+}
+
+// xmSetOrder runs on the caller's thread while the feed thread plays; a thread sanitizer build
+// checks that the two meet only through the request words.
+TEST(RowStarts, SetOrderFromAnotherThreadWhilePlaying) {
+    Module m = patterns(1, 4, {0, 0, 0, 0, 0, 0});
+    m.tempo = 1;
+    LoadedSong loaded(m);
+    ASSERT_TRUE(loaded.loaded());
+    std::atomic<bool> done{false};
+    std::thread caller([&done] {
+        for (int i = 0; i < 2000; ++i) xm::requestOrder(std::uint16_t(i % 9));
+        done = true;
+    });
+    while (!done) {
+        ASSERT_TRUE(xm::advanceTick());
+        ASSERT_EQ(seqtest::playingFault(), "");
+    }
+    caller.join();
+    xm::requestOrder(4);
+    EXPECT_EQ(trail(2), "4:0x1 4:1x1");
 }
 
 TEST(RowStarts, SetOrderRevivesASongThatEndedWithStopAtEnd) {

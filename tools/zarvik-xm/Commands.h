@@ -12,9 +12,11 @@ struct Command {
 
 int runInfo(int argc, char** argv);
 int runRender(int argc, char** argv);
+int runPlay(int argc, char** argv);
 
 extern const Command infoCommand;
 extern const Command renderCommand;
+extern const Command playCommand;
 
 // Prints "zarvik-xm: " and the message to standard error; returns the failing exit status 1.
 int fail(const char* format, ...);

@@ -9,7 +9,7 @@ namespace zxm {
 
 namespace {
 
-const Command* const commands[] = {&infoCommand, &renderCommand};
+const Command* const commands[] = {&infoCommand, &renderCommand, &playCommand};
 
 void printUsage(std::FILE* to) {
     std::fprintf(to, "usage:");

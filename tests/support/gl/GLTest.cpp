@@ -120,9 +120,32 @@ GLint integer(GLenum name) {
 
 bool enabled(GLenum capability) { return glIsEnabled(capability) == GL_TRUE; }
 
+namespace {
+
+template <class Pointer>
+Pointer entryPoint(const char* name) {
+    return reinterpret_cast<Pointer>(platform::glProcAddress(name));
+}
+
+}  // namespace
+
+bool isBuffer(GLuint buffer) {
+    static const auto isBufferARB = entryPoint<PFNGLISBUFFERARBPROC>("glIsBufferARB");
+    return isBufferARB(buffer) == GL_TRUE;
+}
+
+GLint bufferSize(GLuint buffer) {
+    static const auto getParameter = entryPoint<PFNGLGETBUFFERPARAMETERIVARBPROC>("glGetBufferParameterivARB");
+    const GLint previous = integer(GL_ARRAY_BUFFER_BINDING_ARB);
+    GLint size = -1;
+    gfx::glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+    getParameter(GL_ARRAY_BUFFER_ARB, GL_BUFFER_SIZE_ARB, &size);
+    gfx::glBindBufferARB(GL_ARRAY_BUFFER_ARB, static_cast<GLuint>(previous));
+    return size;
+}
+
 std::vector<unsigned char> bufferBytes(GLuint buffer, std::size_t bytes) {
-    static const auto getBufferSubData =
-        reinterpret_cast<PFNGLGETBUFFERSUBDATAARBPROC>(platform::glProcAddress("glGetBufferSubDataARB"));
+    static const auto getBufferSubData = entryPoint<PFNGLGETBUFFERSUBDATAARBPROC>("glGetBufferSubDataARB");
     std::vector<unsigned char> data(bytes);
     const GLint previous = integer(GL_ARRAY_BUFFER_BINDING_ARB);
     gfx::glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);

@@ -76,6 +76,10 @@ void screenProjection();
 GLint integer(GLenum name);
 bool enabled(GLenum capability);
 
+// Whether `buffer` names a buffer object, and its size in bytes.
+bool isBuffer(GLuint buffer);
+GLint bufferSize(GLuint buffer);
+
 // What a buffer object holds, read through the array target (whose binding is restored).
 std::vector<unsigned char> bufferBytes(GLuint buffer, std::size_t bytes);
 template <class Record>

@@ -1,0 +1,51 @@
+// zarvik-xm play's help and its one-line refusals; playing itself is tested in real time with
+// the player's device tests.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tool_support.h"
+
+namespace {
+
+using tooltest::run;
+
+TEST(ZarvikXmPlayCli, HelpNamesTheOptionsAndTheKeys) {
+    const auto top = run({"--help"});
+    EXPECT_NE(top.out.find("zarvik-xm play [--stop-at-end] [--paused] FILE.xm"), std::string::npos) << top.out;
+    const auto r = run({"play", "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("usage: zarvik-xm play [--stop-at-end] [--paused] FILE.xm\n", 0), 0u) << r.out;
+    for (const char* word : {"space", "+ and -", "left and right", "Escape"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(ZarvikXmPlayCli, RefusalsAreOneLineWithStatusOne) {
+    const std::string text = tooltest::tempPath("not-a-module.xm");
+    std::ofstream(text) << "hello\n";
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"play"}, "play takes FILE.xm"},
+        {{"play", "a.xm", "b.xm"}, "play takes one FILE.xm"},
+        {{"play", "--loop", text}, "unknown option '--loop'"},
+        {{"play", "/nonexistent/song.xm"}, "cannot read /nonexistent/song.xm"},
+        {{"play", text}, "cannot load"},
+        {{"play", "--stop-at-end", text}, "cannot load"},
+        // Standard input is not a terminal here: nothing could resume the song.
+        {{"play", "--paused", text}, "--paused needs a terminal"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.args);
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        EXPECT_EQ(r.status, 1) << shown;
+        EXPECT_TRUE(r.out.empty()) << shown << r.out;
+        EXPECT_EQ(tooltest::lines(r.err).size(), 1u) << shown << r.err;
+        EXPECT_EQ(r.err.rfind("zarvik-xm: ", 0), 0u) << shown << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
+    }
+}
+
+}  // namespace
