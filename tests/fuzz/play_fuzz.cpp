@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "music/Internal.h"
+#include "music/MixerWide.h"
 #include "music/Xm.h"
 
 namespace {
@@ -17,7 +18,8 @@ void countTick(int) { ++ticks; }
 
 // Bytes 38 to 41 of a module (the start of the tracker name) are never read by the loader; they
 // choose how the player is set up, so that every module in the corpus is a valid input as it is:
-// bit 0 of the first sets stopAtEnd, the second the master volume, and unless the third is 0 the
+// bit 0 of the first sets stopAtEnd and bit 1 keeps the mixer to its one-frame loops (else the
+// wide ones run where the processor has them), the second sets the master volume, and unless the third is 0 the
 // order is set to the fourth (as xmSetOrder does) before the block it numbers.
 constexpr std::size_t stopAtEndByte = 38;
 constexpr std::size_t masterVolumeByte = 39;
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int orderBlock = size > orderBlockByte ? data[orderBlockByte] : 0;
         const std::uint8_t order = size > orderByte ? data[orderByte] : 0;
         xm::player.stopAtEnd = controls & 1;
+        xm::allowWideFrames((controls & 2) == 0);
         xm::player.paused = 0;
         xm::player.masterVolume = level * 129 < 32768 ? level * 129 : 32768;
         xm::output.writeBlock = 0;

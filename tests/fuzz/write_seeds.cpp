@@ -12,10 +12,13 @@ namespace {
 
 using namespace xmwriter;
 
-// Bytes 38 to 41 of the file, read by the playback fuzzer: bit 0 stopAtEnd, the master volume,
-// and the block before which the order is set (0: never) to the song position that follows.
-std::string controls(bool stopAtEnd, std::uint8_t masterVolume, std::uint8_t orderBlock = 0, std::uint8_t order = 0) {
-    return std::string{char(stopAtEnd ? 1 : 0), char(masterVolume), char(orderBlock), char(order)};
+// Bytes 38 to 41 of the file, read by the playback fuzzer: stopAtEnd and the one-frame mixer
+// loops, the master volume, and the block before which the order is set (0: never) to the song
+// position that follows.
+std::string controls(bool stopAtEnd, std::uint8_t masterVolume, std::uint8_t orderBlock = 0, std::uint8_t order = 0,
+                     bool oneFrameLoops = false) {
+    return std::string{char((stopAtEnd ? 1 : 0) | (oneFrameLoops ? 2 : 0)), char(masterVolume), char(orderBlock),
+                       char(order)};
 }
 
 std::vector<std::int16_t> sine(int frames, int amplitude) {
@@ -131,7 +134,7 @@ Module effects(bool linear) {
 Module envelopes() {
     Module m;
     m.title = "envelopes";
-    m.trackerName = controls(false, 180);
+    m.trackerName = controls(false, 180, 0, 0, true);
     m.channels = 6;
     m.tempo = 2;
     m.bpm = 255;
@@ -199,7 +202,7 @@ Module envelopes() {
 Module loopsAndPitches(bool linear) {
     Module m;
     m.title = linear ? "loops linear" : "loops amiga";
-    m.trackerName = controls(linear, 40);
+    m.trackerName = controls(linear, 40, 0, 0, !linear);
     m.linear = linear;
     m.channels = 8;
     m.tempo = 4;
