@@ -3,13 +3,13 @@
 
 #include "app/TestHooks.h"
 #include "app/ZarvikReaderFirst.h"
+#include "platform/EntryPoint.h"
 #include "platform/MessageBox.h"
 
-int main(int argc, char** argv) {
+// Called by the platform's entry point with the document path it took from the command line.
+int zarvikMain(const char* path) {
     const bool fullscreen = platform::messageBox(nullptr, "Would you like to run in f-f-ffullscreen mode?", "<3",
                                                  platform::BoxStyle::YesNoQuestion);
-    // The shell has already unquoted the argument; no argument is the empty path.
-    const char* path = argc > 1 ? argv[1] : "";
     ZarvikReaderFirst* application = nullptr;
     try {
         application = new ZarvikReaderFirst(fullscreen, path);

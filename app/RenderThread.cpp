@@ -100,10 +100,12 @@ int renderThreadMain(GLWindow* window) {
         }
         window->releaseContext();
     } catch (const std::exception& error) {
-        platform::messageBox(nullptr, error.what(), "Fatal Error", platform::BoxStyle::Error);
         // Only a failure in the frame loop finds `rendering` up; set-up failures leave the
-        // application without a scene to shut down.
-        if (window->rendering) {
+        // application without a scene to shut down. Read before the box: a close request
+        // while it is open lowers the flag, and the music and scene must still go.
+        const bool inFrameLoop = window->rendering;
+        platform::messageBox(nullptr, error.what(), "Fatal Error", platform::BoxStyle::Error);
+        if (inFrameLoop) {
             try {
                 window->releaseContext();
             } catch (const std::exception&) {

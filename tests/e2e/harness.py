@@ -31,6 +31,10 @@ class Window:
                                        "" if self.mapped else " unmapped")
 
 
+def _same(a, b):
+    return (a.id, a.name, a.width, a.height) == (b.id, b.name, b.width, b.height)
+
+
 def wait_for(what, condition, timeout=WAIT):
     """Polls `condition` until it returns something true; that value is returned."""
     deadline = time.monotonic() + timeout
@@ -50,7 +54,7 @@ class Session:
         self.tools = tools
         self.directory = tempfile.mkdtemp(prefix="zarvik-e2e-")
         self.groups = []
-        self.appearances = []  # (id, name) of each mapping of a window since the viewer started
+        self.appearances = []  # (id, name, width, height) of each window shown since the viewer started
         self._present = set()
         self.viewer = None
         self.trace_path = os.path.join(self.directory, "trace")
@@ -104,14 +108,20 @@ class Session:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, value, traceback):
+        if kind is not None and self.viewer is not None:
+            # What the viewer wrote (sanitizer reports among it) tells why a case failed.
+            if self.viewer.poll() is None:
+                os.killpg(self.viewer.pid, signal.SIGKILL)
+            print("viewer output:\n" + self.output()[-6000:])
+            print("notes: %r" % self.trace())
         self.close()
 
     # --- windows ------------------------------------------------------------------------
     def windows(self):
         text = self.probe("windows") or ""
         found = [Window(line) for line in text.splitlines() if line]
-        present = {(w.id, w.name) for w in found if w.mapped}
+        present = {(w.id, w.name, w.width, w.height) for w in found if w.mapped}
         self.appearances += sorted(present - self._present)
         self._present = present
         return found
@@ -153,7 +163,9 @@ class Session:
     def answer(self, box, key):
         """Presses a key in the box (Return: Yes or OK; Escape: No) and waits until it is gone."""
         subprocess.run(["xdotool", "key", "--window", box.id, key], env=self.env, stderr=subprocess.DEVNULL)
-        wait_for("the box %r to go" % box, lambda: not any(w.id == box.id for w in self.windows()))
+        # The next box may come at once with the same window id (a new client reuses the ids
+        # the last one freed), so a box is known by its id, caption and size together.
+        wait_for("the box %r to go" % box, lambda: not any(_same(w, box) for w in self.windows()))
 
     def reference_box(self, style, text, caption):
         """What a box with exactly this text and caption looks like on this server: shown by the
@@ -195,6 +207,10 @@ class Session:
 
     def start_viewer(self, binary, fault=None, arguments=()):
         env = dict(self.env, ZARVIK_TRACE=self.trace_path)
+        if binary == self.tools.viewer:
+            # Under the sanitizers the product's leak check would report what the GL driver
+            # held when it was unloaded; the test build, which keeps it loaded, checks leaks.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         if fault:
             env["ZARVIK_FAULT"] = fault
         self.windows()
@@ -232,3 +248,19 @@ class Session:
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def run_case(cases, argv, make_tools):
+    """Runs the case named by argv[1] (a function case_NAME in `cases`) with the tools argv
+    names after it; prints the outcome and returns the exit status."""
+    run = cases.get("case_" + argv[1])
+    if run is None:
+        print("no case " + argv[1])
+        return 2
+    try:
+        run(make_tools(*argv[2:]))
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed")
+    return 0

@@ -5,7 +5,7 @@ import os
 import sys
 import time
 
-from harness import Failure, Session, check, wait_for
+from harness import Failure, Session, check, run_case, wait_for
 from viewer_e2e import QUESTION, VSYNC_WARNING, Tools, answer_question, main_window
 
 W, H = 720, 480
@@ -66,6 +66,29 @@ class Viewer:
             return shot if self.revealed(shot) else None
         return wait_for("the document to be revealed", shown)
 
+    def wait_label(self, shown, message):
+        try:
+            wait_for("the label", lambda: (label_white(self.shot()) > 200) == shown, timeout=20)
+        except Failure:
+            raise Failure(message)
+
+    def settled(self):
+        """A picture of the text once it has stopped moving."""
+        def still():
+            a = self.shot()
+            time.sleep(0.2)
+            b = self.shot()
+            return b if shape(a) == shape(b) else None
+        return wait_for("the text to stand still", still)
+
+    def wait_moved(self, before, dy, what):
+        """Waits until the text stands moved by dy rows from `before`; returns that picture."""
+        try:
+            return wait_for(what, lambda: (lambda shot: shot if moved_by(before, shot, dy) else None)(self.settled()),
+                            timeout=20)
+        except Failure:
+            raise Failure("%s: the text did not move by %d rows" % (what, dy))
+
     def wait_at_rest(self, top_row_lit):
         """Until the opening glide has brought line 0 to the top of the screen and it stays."""
         def resting():
@@ -76,6 +99,14 @@ class Viewer:
         wait_for("the document to come to rest", resting)
 
 
+def moved_by(before, after, dy):
+    """Whether the text's lit pixels moved by dy rows (inside a band both pictures cover)."""
+    y0, y1 = 100, 380
+    a = {(x, y) for x, y in shifted(shape(before), dy) if y0 <= y < y1}
+    b = {(x, y) for x, y in shape(after) if y0 <= y < y1}
+    return bool(a) and len(a & b) >= 0.9 * max(len(a), len(b))
+
+
 def shape(shot, y0=0, y1=H):
     """Where the text is: every glyph pixel is brighter than the backdrop under all three
     ribbons (an eighth of the plane, at most 44), whatever colour its line has at the moment."""
@@ -84,16 +115,6 @@ def shape(shot, y0=0, y1=H):
 
 def shifted(points, dy):
     return {(x, y + dy) for x, y in points}
-
-
-def expect_shift(before, after, dy, what):
-    """The text's lit pixels moved by dy rows (compared inside a band both pictures cover)."""
-    y0, y1 = 100, 380
-    a = {(x, y) for x, y in shifted(shape(before), dy) if y0 <= y < y1}
-    b = {(x, y) for x, y in shape(after) if y0 <= y < y1}
-    common = len(a & b)
-    check(a and common >= 0.9 * max(len(a), len(b)),
-          "%s: the text did not move by %d rows (%d of %d/%d pixels agree)" % (what, dy, common, len(a), len(b)))
 
 
 def label_white(shot):
@@ -140,33 +161,23 @@ def case_keys_scroll_and_toggle(t):
         # F2 at once, before the first automatic second can carry the text on.
         v.keys("F2")
         v.wait_at_rest(lambda shot: len(shape(shot, 0, 24)) > 10)
-        check(label_white(v.shot()) < 50, "F2 leaves the label")
+        v.wait_label(False, "F2 leaves the label")
         v.keys("F2")
-        time.sleep(0.5)
-        check(label_white(v.shot()) > 200, "F2 does not bring the label back")
+        v.wait_label(True, "F2 does not bring the label back")
 
         # A scroll key also switches automatic scrolling off, and the label goes.
         v.keys("Down")
-        time.sleep(0.5)
-        a = v.shot()
-        check(label_white(a) < 50, "the label stays after a scroll key")
+        v.wait_label(False, "the label stays after a scroll key")
+        a = v.settled()
         v.keys("Down", "Down", "Down")
-        time.sleep(0.5)
-        b = v.shot()
-        expect_shift(a, b, -24, "three Down presses")
+        b = v.wait_moved(a, -24, "three Down presses")
         v.keys("Next")
-        time.sleep(0.5)
-        c = v.shot()
-        expect_shift(b, c, -80, "Page Down")
+        c = v.wait_moved(b, -80, "Page Down")
         s.wheel(v.window, 4)  # away from the user: up a line
-        time.sleep(0.5)
-        d = v.shot()
-        expect_shift(c, d, 8, "the wheel turned away")
+        d = v.wait_moved(c, 8, "the wheel turned away")
         s.wheel(v.window, 5)
         s.wheel(v.window, 5)
-        time.sleep(0.5)
-        e = v.shot()
-        expect_shift(d, e, -16, "the wheel turned towards the user")
+        v.wait_moved(d, -16, "the wheel turned towards the user")
 
         # F1 whitens the whole frame for about half a second.
         resting = v.shot().median(0, W, 0, H)
@@ -207,20 +218,5 @@ def case_readme_in_the_working_directory_is_shown(t):
         check(s.wait_exit() == 0, "exit code not 0")
 
 
-def main():
-    case, tools = sys.argv[1], Tools(*sys.argv[2:6])
-    run = globals().get("case_" + case)
-    if run is None:
-        print("no case " + case)
-        return 2
-    try:
-        run(tools)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_case(globals(), sys.argv, Tools))

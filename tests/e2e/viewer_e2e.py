@@ -4,7 +4,7 @@ warnings, keys, close requests, fatal errors. One case per run: viewer_e2e.py CA
 import sys
 import time
 
-from harness import Failure, Session, check, wait_for, WAIT
+from harness import Failure, Session, check, run_case, wait_for, WAIT
 
 QUESTION = ("question", "Would you like to run in f-f-ffullscreen mode?", "<3")
 FULLSCREEN_WARNING = ("warning", "Could not enter in fullscreen mode!", "Warning")
@@ -166,6 +166,15 @@ def case_close_request_ends_in_order(t):
         expect_orderly_end(s, s.wait_exit())
 
 
+def case_alt_f4_ends_in_order(t):
+    with Session(t) as s:
+        window, _ = open_windowed(s, t.faults)
+        s.wait_trace("frame")
+        s.focus(window)
+        s.keys("alt+F4")
+        expect_orderly_end(s, s.wait_exit())
+
+
 def case_keys_before_setup_change_nothing(t):
     with Session(t) as s:
         question = s.reference_box(*QUESTION)
@@ -264,20 +273,15 @@ def case_fatal_in_update_shuts_down(t):
         check(len(s.boxes_seen("Fatal Error")) == 1, "more than one error box")
 
 
-def main():
-    case, tools = sys.argv[1], Tools(*sys.argv[2:6])
-    run = globals().get("case_" + case)
-    if run is None:
-        print("no case " + case)
-        return 2
-    try:
-        run(tools)
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed")
-    return 0
+def case_close_while_fatal_error_shows_still_shuts_down(t):
+    with Session(t) as s:
+        window, (failure,) = open_windowed(s, t.faults, "update-throws", [fatal("update failed!")])
+        box = s.wait_box("Fatal Error")
+        s.expect_box_shows(box, failure)
+        s.request_close(window)
+        s.answer(box, "Return")
+        expect_orderly_end(s, s.wait_exit())
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_case(globals(), sys.argv, Tools))

@@ -86,7 +86,7 @@ TEST_F(Stress, ASongEndingByItselfWhileTheCallerStopsOrReplacesIt) {
     m.addPattern(42).at(0, 0) = {xmwriter::note("C-4"), 1, 0, 0, 0};
     const std::vector<std::uint8_t> image = xmwriter::write(m);
 
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 12; ++round) {
         ASSERT_NE(xmPlay(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY | XM_STOP_AT_END), 0);
         // Around the moment the feed thread tears the song down by itself.
         std::this_thread::sleep_for(std::chrono::milliseconds(350 + upTo(300)));

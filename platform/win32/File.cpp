@@ -1,0 +1,43 @@
+// Read-only file access over CreateFileA; other readers may open the file at the same time.
+#include "platform/File.h"
+
+#include "platform/win32/Win32.h"
+
+namespace platform {
+
+class File {
+public:
+    HANDLE handle;
+};
+
+File* openFile(const char* path) {
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open, which is what we want.
+    const HANDLE handle =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return new File{handle};
+}
+
+std::int64_t readFile(File* file, void* destination, std::size_t n) {
+    // ReadFile counts in 32 bits; a short read is allowed by the contract.
+    const DWORD wanted = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+    DWORD got = 0;
+    if (!ReadFile(file->handle, destination, wanted, &got, nullptr)) return -1;
+    return got;
+}
+
+bool seekFile(File* file, std::int64_t offsetFromStart) {
+    if (offsetFromStart < 0) return false;
+    LARGE_INTEGER offset{};
+    offset.QuadPart = offsetFromStart;
+    return SetFilePointerEx(file->handle, offset, nullptr, FILE_BEGIN) != 0;
+}
+
+void closeFile(File* file) {
+    if (file == nullptr) return;
+    CloseHandle(file->handle);
+    delete file;
+}
+
+}  // namespace platform

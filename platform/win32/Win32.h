@@ -1,0 +1,27 @@
+// What the Win32 backend's files share: the system headers and the window record.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace platform {
+
+class WindowHandler;
+
+class Window {
+public:
+    HWND hwnd = nullptr;
+    // Fetched once when the window is made: the class has CS_OWNDC, so it serves the window's life.
+    HDC dc = nullptr;
+    WindowHandler* handler = nullptr;
+};
+
+// The module the program was started from; resources and the window class live there.
+inline HINSTANCE programInstance() { return GetModuleHandleA(nullptr); }
+
+}  // namespace platform

@@ -1,0 +1,128 @@
+// The window class, the window, its procedure and the display mode over user32 and gdi32.
+#include "platform/Window.h"
+
+#include "platform/win32/Win32.h"
+
+namespace platform {
+
+namespace {
+
+constexpr DWORD windowedStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD fullscreenStyle = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr DWORD extendedStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+static_assert(windowedStyle == 0x06CA0000 && fullscreenStyle == 0x86000000 && extendedStyle == 0x00040100);
+
+bool deliver(Window* window, const WindowEvent& event) { return window->handler->onWindowEvent(event); }
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (window == nullptr || window->handler == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+    switch (message) {
+        case WM_CLOSE:
+            // Handled: the window stays; the program closes it in its own order.
+            if (deliver(window, {WindowEvent::Close, 0, 0})) return 0;
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            // System keys go on to the default handling, so Alt+F4 still becomes WM_CLOSE.
+            deliver(window, {WindowEvent::KeyDown, static_cast<int>(wParam), 0});
+            break;
+        case WM_SYSCOMMAND:
+            if ((wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) &&
+                deliver(window, {WindowEvent::ScreenSaver, 0, 0}))
+                return 0;
+            break;
+        case WM_MOUSEWHEEL:
+            deliver(window, {WindowEvent::Wheel, 0, static_cast<short>(HIWORD(wParam))});
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+bool registerWindowClass(const char* className) {
+    WNDCLASSEXA description{};
+    description.cbSize = sizeof description;
+    description.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    description.lpfnWndProc = windowProc;
+    description.hInstance = programInstance();
+    description.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    description.hbrBackground = CreateSolidBrush(RGB(0, 0, 0));
+    description.lpszClassName = className;
+    if (RegisterClassExA(&description) == 0) {
+        DeleteObject(description.hbrBackground);
+        return false;
+    }
+    return true;
+}
+
+void unregisterWindowClass(const char* className) {
+    WNDCLASSEXA description{};
+    description.cbSize = sizeof description;
+    if (GetClassInfoExA(programInstance(), className, &description) == 0) return;
+    if (UnregisterClassA(className, programInstance()) != 0) DeleteObject(description.hbrBackground);
+}
+
+Window* createWindow(const char* className, int width, int height, bool fullscreen) {
+    RECT outer{0, 0, width, height};
+    const DWORD style = fullscreen ? fullscreenStyle : windowedStyle;
+    AdjustWindowRectEx(&outer, style, FALSE, extendedStyle);
+    const int x = fullscreen ? 0 : CW_USEDEFAULT;
+    const int y = fullscreen ? 0 : CW_USEDEFAULT;
+    const HWND hwnd = CreateWindowExA(extendedStyle, className, className, style, x, y, outer.right - outer.left,
+                                      outer.bottom - outer.top, nullptr, nullptr, programInstance(), nullptr);
+    if (hwnd == nullptr) return nullptr;
+    Window* window = new Window;
+    window->hwnd = hwnd;
+    window->dc = GetDC(hwnd);
+    return window;
+}
+
+void destroyWindow(Window* window) {
+    if (window == nullptr) return;
+    // Nothing reaches the handler from the window's last messages.
+    SetWindowLongPtrA(window->hwnd, GWLP_USERDATA, 0);
+    DestroyWindow(window->hwnd);
+    delete window;
+}
+
+void showWindow(Window* window) { ShowWindow(window->hwnd, SW_SHOW); }
+
+void setWindowHandler(Window* window, WindowHandler* handler) {
+    window->handler = handler;
+    SetWindowLongPtrA(window->hwnd, GWLP_USERDATA, handler != nullptr ? reinterpret_cast<LONG_PTR>(window) : 0);
+}
+
+bool pumpOneEvent(Window* window) {
+    MSG message;
+    // Only the window's own messages: the quit message is never taken.
+    if (!PeekMessageA(&message, window->hwnd, 0, 0, PM_REMOVE)) return false;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+    return true;
+}
+
+bool changeDisplayMode(Window*, int width, int height, int bitsPerPixel) {
+    static_assert(sizeof(DEVMODEA) == 156);
+    DEVMODEA mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT;
+    mode.dmBitsPerPel = static_cast<DWORD>(bitsPerPixel);
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+void restoreDisplayMode() { ChangeDisplaySettingsA(nullptr, 0); }
+
+void* getDeviceContext(Window* window) { return window->dc; }
+
+bool releaseDeviceContext(Window* window, void* deviceContext) {
+    if (window == nullptr || deviceContext == nullptr) return false;
+    return ReleaseDC(window->hwnd, static_cast<HDC>(deviceContext)) == 1;
+}
+
+}  // namespace platform

@@ -1,0 +1,412 @@
+"""The Windows viewer run whole under Wine: a private X server per case, a PulseAudio null sink as
+the sound card, the boxes read and answered through win32probe, keys pressed through X, the
+window's pixels read from screenshots and the sound recorded from the sink.
+
+usage: reader_smoke.py CASE zarvik-reader.exe win32probe.exe zarvik-xm.exe song.xm
+WINEPREFIX names the Wine prefix (default: wine-prefix beside the executables' bin folder)."""
+
+import os
+import select
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+WAIT = float(os.environ.get("ZARVIK_SMOKE_WAIT", "90"))
+POLL = 0.1
+QUESTION = "Would you like to run in f-f-ffullscreen mode?"
+REFUSED = "Could not enter in fullscreen mode!"
+WINDOWED_STYLE = 0x06CA0000
+FULLSCREEN_STYLE = 0x86000000
+EXTENDED_STYLE = 0x00040100
+WS_VISIBLE = 0x10000000
+FRAME_BYTES = 4
+RATE = 48000
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def wait_for(what, condition, timeout=WAIT):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(POLL)
+
+
+def parse(text):
+    """'key: value' lines; repeated keys collect into lists."""
+    fields = {}
+    for line in text.splitlines():
+        key, _, value = line.partition(": ")
+        fields.setdefault(key, []).append(value)
+    return fields
+
+
+class Session:
+    """One X server (and, when asked, one null sink) and the Windows programs run on it."""
+
+    def __init__(self, tools, width=1024, height=768, sound=True):
+        self.tools = tools
+        self.directory = tempfile.mkdtemp(prefix="zarvik-win32-")
+        self.processes = []
+        self.viewer = None
+        self.recorder = None
+        self._start_server(width, height)
+        self.env = dict(os.environ, DISPLAY=self.display, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=tools.prefix)
+        if sound:
+            self._start_sound()
+        else:
+            # No server to reach and no sound card: wave-out opens no device.
+            self.env["PULSE_SERVER"] = "unix:" + os.path.join(self.directory, "no-such-socket")
+        # The session's Wine processes belong to this display: end any left from another.
+        self.wineserver("-k")
+        subprocess.Popen(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).wait()
+        # Without a window manager every hidden window would cost two seconds.
+        subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
+                        "/d", "N", "/f"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
+    def _start_server(self, width, height):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_end)
+        text = b""
+        deadline = time.monotonic() + WAIT
+        while not text.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 64) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                raise Failure("Xvfb did not report a display")
+            text += chunk
+        os.close(read_end)
+        self.display = ":" + text.decode().strip()
+
+    def _start_sound(self):
+        socket = os.path.join(self.directory, "native")
+        self.sound = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % socket,
+             "-L", "module-null-sink sink_name=sink rate=48000 format=s16le channels=2"],
+            env=dict(self.env, HOME=self.directory), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        self.processes.append(self.sound)
+        self.env["PULSE_SERVER"] = "unix:" + socket
+        wait_for("the sound server", lambda: subprocess.run(
+            ["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL).returncode == 0)
+
+    def wineserver(self, *args):
+        subprocess.run(["wineserver", *args], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        self.wineserver("-k")
+        for process in self.processes + [self.server]:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # --- the programs -------------------------------------------------------------------
+    def record(self):
+        """Records the sink from now on into a file of raw 48000 Hz 16-bit stereo frames."""
+        self.capture = os.path.join(self.directory, "capture.raw")
+        self.recorder = subprocess.Popen(
+            ["parec", "-d", "sink.monitor", "--format=s16le", "--rate=48000", "--channels=2",
+             "--raw", "--latency-msec=20"],
+            env=self.env, stdout=open(self.capture, "wb"), stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        self.processes.append(self.recorder)
+
+    def stop_recording(self):
+        self.recorder.send_signal(signal.SIGINT)
+        self.recorder.wait()
+        with open(self.capture, "rb") as f:
+            data = f.read()
+        return struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+
+    def start_viewer(self, *args):
+        self.viewer = subprocess.Popen(
+            ["wine", self.tools.reader, *args], cwd=self.directory, env=self.env,
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        self.processes.append(self.viewer)
+
+    def probe(self, *args):
+        result = subprocess.run(["wine", self.tools.probe, *args], env=self.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        return parse(result.stdout) if result.returncode == 0 else None
+
+    def answer(self, caption, label):
+        wait_for("the button " + label, lambda: self.probe("click", caption, label) is not None)
+
+    def wait_for_exit(self):
+        code = wait_for("the viewer to end", lambda: self.viewer.poll() is not None and [self.viewer.returncode])
+        return code[0]
+
+    def key(self, *keys):
+        window = wait_for("the window on X", lambda: subprocess.run(
+            ["xdotool", "search", "--name", "^Zarvik Reader$"], env=self.env,
+            capture_output=True, text=True).stdout.split())[0]
+        subprocess.run(["xdotool", "windowfocus", window], env=self.env, stderr=subprocess.DEVNULL)
+        time.sleep(0.2)
+        subprocess.run(["xdotool", "key", "--window", window, *keys], env=self.env, check=True,
+                       stderr=subprocess.DEVNULL)
+
+    def pixels(self, x, y, width, height):
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                              "%dx%d+%d+%d" % (width, height, x, y), "+repage", "-depth", "8", "rgb:-"],
+                             env=self.env, capture_output=True, check=True).stdout
+        return [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+
+
+# --- what the pixels show -----------------------------------------------------------------
+def dark_share(pixels):
+    return sum(1 for p in pixels if p[0] + p[1] + p[2] < 60) / len(pixels)
+
+
+def plane_only(pixels):
+    """The swaying plane by itself fills the frame with a few flat texel colours."""
+    return dark_share(pixels) < 0.01 and len(set(pixels)) < 64
+
+
+def document_shown(pixels):
+    """Text over the dark bands: much of the frame dark, and hundreds of colours."""
+    return dark_share(pixels) > 0.25 and len(set(pixels)) > 200
+
+
+def shown_icon(s, place):
+    """Which system icon the screen shows at `place` (x, y, width, height): the probe draws each
+    over the same background, and the nearest picture names it."""
+    x, y, width, height = place
+    shown = s.pixels(x, y, width, height)
+    background = "%02x%02x%02x" % tuple(shown[0])
+    # GDI colours are 0x00RRGGBB in memory order blue, green, red: the probe takes RRGGBB.
+    pictures = s.probe("icons", background, str(width), str(height)) or {}
+    best, best_distance = None, None
+    for name, values in pictures.items():
+        hex_text = values[0]
+        drawn = [bytes.fromhex(hex_text[i:i + 6]) for i in range(0, len(hex_text), 6)]
+        distance = sum(abs(a - b) for p, q in zip(shown, drawn) for a, b in zip(p, q))
+        if best_distance is None or distance < best_distance:
+            best, best_distance = name, distance
+    return best
+
+
+def expect_box(s, caption, text, buttons, icon):
+    box = wait_for('the box "%s"' % caption, lambda: s.probe("box", caption))
+    check(box.get("text") == [text], "box text %r" % box.get("text"))
+    check(box.get("button") == buttons, "box buttons %r" % box.get("button"))
+    check(len(box.get("icon", [])) == 1, "box icons %r" % box.get("icon"))
+    place = [int(v) for v in box["icon"][0].split()]
+    time.sleep(0.3)  # drawn a moment after the box is made
+    shown = shown_icon(s, place)
+    check(shown == icon, "box icon %s, not %s" % (shown, icon))
+
+
+def viewer_window(s):
+    w = wait_for("the viewer's window", lambda: (lambda f: f if f and f["visible"] == ["1"] else None)(
+        s.probe("window", "Zarvik Reader")))
+    return {
+        "class": w["class"][0], "style": int(w["style"][0], 16), "exstyle": int(w["exstyle"][0], 16),
+        "outer": [int(v) for v in w["outer"][0].split()], "client": [int(v) for v in w["client"][0].split()],
+        "origin": [int(v) for v in w["origin"][0].split()],
+    }
+
+
+def expect_windowed(window):
+    check(window["class"] == "Zarvik Reader", "class %r" % window["class"])
+    check(window["client"] == [720, 480], "client area %r" % window["client"])
+    check(window["style"] & ~WS_VISIBLE == WINDOWED_STYLE, "style 0x%08X" % window["style"])
+    check(window["exstyle"] & EXTENDED_STYLE == EXTENDED_STYLE, "extended style 0x%08X" % window["exstyle"])
+
+
+def end_with(s, *keys):
+    s.key(*keys)
+    code = s.wait_for_exit()
+    check(code == 0, "exit code %d" % code)
+    check(s.probe("window", "Zarvik Reader") is None, "the window outlived the program")
+
+
+def watch_reveal(s, window):
+    """Screenshots until the document shows: the plane alone first, moving, then the document."""
+    x, y = window["origin"]
+    # The black background brush until the render thread's first frame.
+    first = wait_for("the first frame", lambda: (lambda p: p if dark_share(p) < 0.99 else None)(
+        s.pixels(x, y, 720, 480)))
+    check(plane_only(first), "the first frame is not the plane alone (dark %.3f, %d colours)"
+          % (dark_share(first), len(set(first))))
+    time.sleep(0.5)
+    second = s.pixels(x, y, 720, 480)
+    check(second != first, "the plane does not move")
+    start = time.monotonic()
+    wait_for("the document", lambda: document_shown(s.pixels(x, y, 720, 480)))
+    return time.monotonic() - start
+
+
+# --- what the sound holds -----------------------------------------------------------------
+def render_song(s, seconds):
+    out = os.path.join(s.directory, "song.wav")
+    subprocess.run(["wine", s.tools.xm, "render", "--seconds", str(int(seconds) + 1), s.tools.song, out],
+                   env=s.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    with open(out, "rb") as f:
+        data = f.read()[44:]
+    return struct.unpack("<%dh" % (len(data) // 2), data)
+
+
+def locate(haystack, needle, start, stop):
+    """The first sample index from `start` where `needle` stands whole in `haystack`, or -1."""
+    first, length = needle[0], len(needle)
+    for at in range(max(0, start), min(len(haystack) - length, stop), 2):
+        if haystack[at] == first and tuple(haystack[at:at + length]) == needle:
+            return at
+    return -1
+
+
+def expect_song_in_capture(captured, played, song):
+    """After the sound server's warm-up the recording is the song, sample for sample, with at
+    most some silence put in where the server ran dry for a moment: the looping ring was played
+    block after block, none skipped, none played twice. `played` is the number of samples
+    recorded before the viewer was told to end; the last second before it is left out (the
+    ring's latency, and the stop)."""
+    peak = max(abs(v) for v in captured) if captured else 0
+    check(peak > 1000, "the recording is silent (peak %d)" % peak)
+    start = 2 * RATE * 2  # two seconds of song, in samples
+    anchor = locate(captured, tuple(song[start:start + 800]), 0, len(captured))
+    check(anchor >= 0, "second 2 of the song is not in the recording")
+    end = played - 2 * RATE
+    check(end - anchor > 8 * RATE * 2, "only %.1f s of song recorded" % ((end - anchor) / 2 / RATE))
+    i, j, inserted, gaps = anchor, start, 0, 0
+    while i < end and j < len(song):
+        if captured[i] == song[j]:
+            i, j = i + 1, j + 1
+        elif captured[i] == 0:
+            inserted += 1
+            gaps += captured[i - 1] != 0
+            i += 1
+        else:
+            raise Failure("the recording leaves the song at second %.3f of the song (%d samples of "
+                          "silence put in before)" % (j / 2 / RATE, inserted))
+    print("the recording is the song from second 2 to %.1f, %.2f s behind, with %d samples of "
+          "silence put in at %d places (peak %d)" % (j / 2 / RATE, (anchor - start) / 2 / RATE, inserted,
+                                                     gaps, peak))
+
+
+# --- the cases ------------------------------------------------------------------------------
+def case_question_no_shows_plane_then_document(t):
+    with Session(t) as s:
+        s.record()
+        s.start_viewer()
+        expect_box(s, "<3", QUESTION, ["&Yes", "&No"], "question")
+        s.answer("<3", "&No")
+        window = viewer_window(s)
+        expect_windowed(window)
+        reveal = watch_reveal(s, window)
+        time.sleep(3)
+        asked_to_end = time.monotonic()
+        end_with(s, "Escape")
+        captured = s.stop_recording()
+        # Counted back from the end: the recorder starts a moment after it is launched.
+        played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
+        print("document after %.1f s of plane; %.1f s recorded" % (reveal, len(captured) / 2 / RATE))
+        expect_song_in_capture(captured, played, render_song(s, played / 2 / RATE))
+
+
+def case_fullscreen_refused_warns_then_windowed(t):
+    with Session(t, 1024, 768) as s:
+        s.start_viewer()
+        s.answer("<3", "&Yes")
+        expect_box(s, "Warning", REFUSED, ["OK"], "warning")
+        s.answer("Warning", "OK")
+        expect_windowed(viewer_window(s))
+        end_with(s, "Escape")
+
+
+def case_fullscreen_accepted(t):
+    with Session(t, 720, 480) as s:
+        s.start_viewer()
+        s.answer("<3", "&Yes")
+        window = viewer_window(s)
+        check(window["style"] & ~WS_VISIBLE == FULLSCREEN_STYLE, "style 0x%08X" % window["style"])
+        check(window["outer"] == [0, 0, 720, 480], "outer rectangle %r" % window["outer"])
+        check(s.probe("box", "Warning") is None, "a warning came up")
+        frame = wait_for("the first frame", lambda: (lambda p: p if dark_share(p) < 0.99 else None)(
+            s.pixels(0, 0, 720, 480)))
+        check(plane_only(frame), "the screen does not show the plane (dark %.3f, %d colours)"
+              % (dark_share(frame), len(set(frame))))
+        end_with(s, "Escape")
+
+
+def case_alt_f4_closes(t):
+    with Session(t) as s:
+        s.start_viewer()
+        s.answer("<3", "&No")
+        window = viewer_window(s)
+        wait_for("the first frames", lambda: plane_only(s.pixels(*window["origin"], 720, 480)))
+        end_with(s, "alt+F4")
+
+
+def case_no_sound_device_still_reveals(t):
+    with Session(t, sound=False) as s:
+        s.start_viewer()
+        s.answer("<3", "&No")
+        window = viewer_window(s)
+        reveal = watch_reveal(s, window)
+        print("document after %.1f s of plane, with no sound device" % reveal)
+        end_with(s, "Escape")
+
+
+class Tools:
+    def __init__(self, reader, probe, xm, song):
+        self.reader, self.probe, self.xm, self.song = (os.path.abspath(p) for p in (reader, probe, xm, song))
+        bin_dir = os.path.dirname(self.reader)
+        self.prefix = os.environ.get("WINEPREFIX") or os.path.join(os.path.dirname(bin_dir), "wine-prefix")
+
+
+def main():
+    if len(sys.argv) != 6:
+        print(__doc__)
+        return 2
+    case = globals().get("case_" + sys.argv[1])
+    if case is None:
+        print("no case " + sys.argv[1])
+        return 2
+    try:
+        case(Tools(*sys.argv[2:]))
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
