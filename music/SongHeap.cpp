@@ -5,12 +5,33 @@
 
 #include "music/Internal.h"
 
+// Under AddressSanitizer the free part of a chunk stays poisoned and every allocation is followed
+// by poisoned bytes, so that a read past one is reported although a chunk holds many.
+#if defined(__SANITIZE_ADDRESS__)
+#define SONG_HEAP_FENCES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SONG_HEAP_FENCES 1
+#endif
+#endif
+#ifdef SONG_HEAP_FENCES
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace xm {
 
 namespace {
 
 constexpr std::size_t chunkBytes = std::size_t(1) << 20;
 constexpr std::size_t alignment = 16;
+#ifdef SONG_HEAP_FENCES
+constexpr std::size_t fenceBytes = 16;
+#else
+constexpr std::size_t fenceBytes = 0;
+#endif
 
 struct alignas(alignment) Chunk {
     Chunk* next;
@@ -41,7 +62,8 @@ void* songAlloc(std::size_t bytes) {
     if (!heap.exists) return nullptr;
     if (bytes == 0) bytes = 1;
     if (bytes > heap.limit) return nullptr;
-    bytes = (bytes + alignment - 1) & ~(alignment - 1);
+    const std::size_t wanted = bytes;
+    bytes = (bytes + fenceBytes + alignment - 1) & ~(alignment - 1);
     Chunk* chunk = heap.chunks;
     if (chunk == nullptr || chunk->size - chunk->used < bytes) {
         const std::size_t size = bytes > chunkBytes ? bytes : chunkBytes;
@@ -50,6 +72,7 @@ void* songAlloc(std::size_t bytes) {
         if (chunk == nullptr) return nullptr;
         heap.total += size;
         chunk->size = size;
+        ASAN_POISON_MEMORY_REGION(payload(chunk), size);
         // A big allocation gets a chunk of its own behind the current one, so that the
         // current chunk's free tail stays in use.
         if (heap.chunks != nullptr && size > chunkBytes) {
@@ -62,6 +85,7 @@ void* songAlloc(std::size_t bytes) {
     }
     void* result = payload(chunk) + chunk->used;
     chunk->used += bytes;
+    ASAN_UNPOISON_MEMORY_REGION(result, wanted);
     return result;
 }
 
@@ -70,6 +94,7 @@ bool songHeapExists() { return heap.exists; }
 void destroySongHeap() {
     for (Chunk* chunk = heap.chunks; chunk != nullptr;) {
         Chunk* next = chunk->next;
+        ASAN_UNPOISON_MEMORY_REGION(payload(chunk), chunk->size);
         std::free(chunk);
         chunk = next;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the already-built fuzzers: first over the kept regression inputs, then for N seconds each
-# over a scratch copy of the seeds (the real modules and the regressions). Fails on any finding.
+# over a scratch copy of the seeds (the real modules, the generated ones in seeds/ and the
+# regressions). Fails on any finding.
 #   tests/fuzz/run.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +30,8 @@ for fuzzer in "${fuzzers[@]}"; do
   fi
   mkdir -p "$work/$name.corpus" "$work/$name.findings"
   cp "$seeds"/*.xm "$work/$name.corpus/"
+  generated=("$here"/seeds/*.xm)
+  [ ${#generated[@]} -gt 0 ] && cp "${generated[@]}" "$work/$name.corpus/"
   [ ${#regressions[@]} -gt 0 ] && cp "${regressions[@]}" "$work/$name.corpus/"
   echo "== $name: fuzzing for $seconds s"
   if ! "$fuzzer" "${options[@]}" -max_total_time="$seconds" -artifact_prefix="$work/$name.findings/" \

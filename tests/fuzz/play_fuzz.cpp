@@ -1,0 +1,104 @@
+// Fuzzes playback: whatever loads is rendered block by block through the sequencer, the effects,
+// the envelopes and the mixer, and the playing state must stay within what the mixer relies on.
+#include <cstdio>
+#include <cstdlib>
+
+#include "music/Internal.h"
+#include "music/MixerWide.h"
+#include "music/Xm.h"
+
+namespace {
+
+// About four seconds of song: many rows at the usual speeds, and still fast under the sanitizers.
+// A header may ask for a tick of one frame, so the ticks are bounded as well (checked per block).
+constexpr int maxBlocks = 192;
+constexpr int maxTicks = 1536;
+int ticks;
+void countTick(int) { ++ticks; }
+
+// Bytes 38 to 41 of a module (the start of the tracker name) are never read by the loader; they
+// choose how the player is set up, so that every module in the corpus is a valid input as it is:
+// bit 0 of the first sets stopAtEnd and bit 1 keeps the mixer to its one-frame loops (else the
+// wide ones run where the processor has them), the second sets the master volume, and unless the third is 0 the
+// order is set to the fourth (as xmSetOrder does) before the block it numbers.
+constexpr std::size_t stopAtEndByte = 38;
+constexpr std::size_t masterVolumeByte = 39;
+constexpr std::size_t orderBlockByte = 40;
+constexpr std::size_t orderByte = 41;
+
+bool isSongSample(const xm::Sample* s) {
+    if (s == &xm::emptySample) return true;
+    for (int i = 0; i < xm::song.instrumentCount; ++i)
+        for (const xm::Sample* own : xm::song.instruments[i].samples)
+            if (own == s) return true;
+    return false;
+}
+
+// Null while the state keeps to the promises the sequencer and updateVoice make; else what broke.
+const char* playingFault() {
+    const xm::Song& s = xm::song;
+    if (s.songPosition >= s.songLength) return "song position beyond the song";
+    if (s.framesLeftInTick > 120000) return "tick longer than the slowest tempo";
+    // The sequencer plays a pattern of 0 rows as one row and a missing one as 64.
+    const std::uint8_t number = s.orders[s.songPosition];
+    const std::uint32_t rows = number >= s.patternCount ? 64 : s.patterns[number].rows ? s.patterns[number].rows : 1;
+    if (s.row >= rows) return "row beyond the pattern";
+    for (std::uint32_t c = 0; c < s.channelCount; ++c) {
+        const xm::Channel& ch = s.channels[c];
+        if (ch.voice != &s.voices[2 * c] && ch.voice != &s.voices[2 * c + 1]) return "voice of another channel";
+        for (int k = 0; k < 2; ++k) {
+            const xm::Voice& v = s.voices[2 * c + k];
+            if (!v.sample) continue;  // skipped by the mixer
+            if (!isSongSample(v.sample)) return "voice plays a sample that is not the song's";
+            const std::uint64_t step = (std::uint64_t(v.stepWhole) << 32) | v.stepFraction;
+            if (step == 0 || step >= (std::uint64_t(32) << 32)) return "voice step out of range";
+            if (v.volume < 0 || v.volume > 127) return "voice volume out of range";
+            if (v.panning < 0 || v.panning > 255) return "voice panning out of range";
+            if (v.leftTarget < 0 || v.leftTarget > 127 || v.rightTarget < 0 || v.rightTarget > 127)
+                return "voice target out of range";
+            if (v.rampFramesLeft > 128) return "ramp longer than 128 frames";
+        }
+    }
+    return nullptr;
+}
+
+void fail(const char* what, int block) {
+    std::fprintf(stderr, "after block %d: %s\n", block, what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Low enough that inputs naming huge samples and patterns stay quick.
+    xm::setSongHeapLimit(std::size_t(64) << 20);
+    xm::createSongHeap();
+    xm::selectSource(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY);
+    const bool loaded = xm::loadModule();
+    xm::closeSource();
+
+    if (loaded) {
+        const std::uint8_t controls = size > stopAtEndByte ? data[stopAtEndByte] : 0;
+        const std::uint32_t level = size > masterVolumeByte ? data[masterVolumeByte] : 255;
+        const int orderBlock = size > orderBlockByte ? data[orderBlockByte] : 0;
+        const std::uint8_t order = size > orderByte ? data[orderByte] : 0;
+        xm::player.stopAtEnd = controls & 1;
+        xm::allowWideFrames((controls & 2) == 0);
+        xm::player.paused = 0;
+        xm::player.masterVolume = level * 129 < 32768 ? level * 129 : 32768;
+        xm::output.writeBlock = 0;
+        xm::clearBlockRecords();
+        xm::output.tickHook = countTick;
+        ticks = 0;
+        for (int block = 0; block < maxBlocks && ticks < maxTicks; ++block) {
+            if (orderBlock != 0 && block == orderBlock) xm::requestOrder(order);
+            if (!xm::renderBlock()) break;
+            if (const char* fault = playingFault()) fail(fault, block);
+        }
+    }
+
+    xm::destroySongHeap();
+    xm::song = xm::Song{};
+    xm::player.stopAtEnd = 0;
+    return 0;
+}
