@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <chrono>
 
 namespace platform {
 
@@ -101,33 +100,6 @@ private:
     std::atomic<std::uint32_t> played_{0};
 };
 
-class SilentAudioDevice final : public AudioDevice {
-public:
-    bool startLoop(const void* buffer, std::uint32_t bytes) override {
-        if (buffer == nullptr || bytes == 0) return false;
-        start_ = Clock::now();
-        running_.store(true);
-        return true;
-    }
-
-    std::uint32_t playedBytes() override {
-        if (!running_.load()) return 0;
-        const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
-        // Whole frames only, like a real device. Seconds and the rest apart: nanoseconds times the
-        // rate would overflow 64 bits after 106 hours and make the position jump.
-        const std::uint64_t ns = static_cast<std::uint64_t>(elapsed);
-        const std::uint64_t frames = ns / 1000000000u * sampleRate + ns % 1000000000u * sampleRate / 1000000000u;
-        return static_cast<std::uint32_t>(frames * bytesPerFrame);
-    }
-
-    void reset() override { running_.store(false); }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start_{};
-    std::atomic<bool> running_{false};
-};
-
 }  // namespace
 
 AudioDevice* openAudioDevice() {
@@ -138,8 +110,6 @@ AudioDevice* openAudioDevice() {
     }
     return device;
 }
-
-AudioDevice* openSilentAudioDevice() { return new SilentAudioDevice; }
 
 void closeAudioDevice(AudioDevice* device) { delete device; }
 

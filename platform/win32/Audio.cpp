@@ -73,39 +73,6 @@ private:
     bool prepared_ = false;
 };
 
-std::int64_t counterNow() {
-    LARGE_INTEGER value{};
-    QueryPerformanceCounter(&value);
-    return value.QuadPart;
-}
-
-class SilentAudioDevice final : public AudioDevice {
-public:
-    bool startLoop(const void* buffer, std::uint32_t bytes) override {
-        if (buffer == nullptr || bytes == 0) return false;
-        LARGE_INTEGER frequency{};
-        QueryPerformanceFrequency(&frequency);
-        frequency_ = frequency.QuadPart;
-        start_ = counterNow();
-        running_.store(true);
-        return true;
-    }
-
-    std::uint32_t playedBytes() override {
-        if (!running_.load()) return 0;
-        const std::int64_t ticks = counterNow() - start_;
-        // Whole frames only, like a real device; split so that the product cannot overflow.
-        const std::int64_t frames = ticks / frequency_ * sampleRate + ticks % frequency_ * sampleRate / frequency_;
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(frames) * bytesPerFrame);
-    }
-
-    void reset() override { running_.store(false); }
-
-private:
-    std::int64_t frequency_ = 1;
-    std::int64_t start_ = 0;
-    std::atomic<bool> running_{false};
-};
 
 }  // namespace
 
@@ -117,8 +84,6 @@ AudioDevice* openAudioDevice() {
     }
     return device;
 }
-
-AudioDevice* openSilentAudioDevice() { return new SilentAudioDevice; }
 
 void closeAudioDevice(AudioDevice* device) { delete device; }
 
