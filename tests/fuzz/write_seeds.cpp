@@ -329,6 +329,37 @@ Module manyChannels() {
     return m;
 }
 
+// Samples of the largest length that loads, 8- and 16-bit, whose data the file cuts short: long
+// loops at the highest pitches, and sample offsets far into them.
+Module hugeSamples() {
+    Module m;
+    m.title = "huge samples";
+    m.trackerName = controls(false, 255, 0, 0, true);
+    m.channels = 4;
+    m.tempo = 3;
+    m.bpm = 255;
+    m.orders = {0};
+    Instrument& ins = m.addInstrument();
+    constexpr std::uint32_t largest = (1u << 22) - 1;  // frames
+    Sample& a = looped(ins, sine(16, 100), LoopPingPong, 0, 0);
+    a.lengthField = largest;
+    a.loopStartField = 1;
+    a.loopLengthField = largest - 2;
+    Sample& b = looped(ins, sine(16, 20000), LoopForward, 0, 0, true);
+    b.lengthField = 2 * largest;
+    b.loopStartField = 2 * (largest - 3);
+    b.loopLengthField = 6;
+    for (int k = 0; k < 96; ++k) ins.keymap[k] = std::uint8_t(k & 1);
+    Pattern& p = m.addPattern(16);
+    for (int ch = 0; ch < 4; ++ch) {
+        p.at(0, ch) = {std::uint8_t(95 + (ch & 1)), 1, 0, 0x01, 0xFF};
+        p.at(4, ch) = {std::uint8_t(1 + ch), 1, 0, 0x09, 0xFF};
+        p.at(8, ch) = {std::uint8_t(95 + (ch & 1)), 1, 0, 0x09, std::uint8_t(0x40 * ch)};
+        p.at(12, ch) = {std::uint8_t(48 + ch), 1, 0, 0x00, 0xC7};
+    }
+    return m;
+}
+
 // No instruments at all, while the cells name some.
 Module noInstruments() {
     Module m;
@@ -363,6 +394,7 @@ int main(int argc, char** argv) {
         {"tempos.xm", tempos()},
         {"slowest.xm", slowest()},
         {"many-channels.xm", manyChannels()},
+        {"huge-samples.xm", hugeSamples()},
         {"no-instruments.xm", noInstruments()},
     };
     for (const auto& seed : seeds) {
