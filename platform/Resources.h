@@ -41,8 +41,8 @@ enum ResourceType { ResourceBitmap = 2, ResourceRawData = 10 };
 
 }  // namespace platform
 
-// Defined by the generated resource table where a program has one (the SDL backend treats a
-// program without it as having no resources).
+// Defined by the generated resource table where a program has one; a program that links none
+// gets an empty table from the platform library.
 extern "C" {
 extern const platform::EmbeddedResource zarvikEmbeddedResources[];
 extern const std::size_t zarvikEmbeddedResourceCount;

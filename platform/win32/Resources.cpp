@@ -3,6 +3,7 @@
 // served from the table when the resource section has no such entry.
 #include "platform/Resources.h"
 
+#include "platform/common/EmbeddedTable.h"
 #include "platform/win32/Win32.h"
 
 #include <cstring>
@@ -18,47 +19,25 @@ namespace {
 
 constexpr WORD rawDataType = 10;  // RT_RCDATA
 
-const EmbeddedResource* findInTable(int type, int id) {
-    for (std::size_t i = 0; i < zarvikEmbeddedResourceCount; ++i) {
-        const EmbeddedResource& resource = zarvikEmbeddedResources[i];
-        if (resource.type == type && resource.id == id) return &resource;
-    }
-    return nullptr;
-}
-
-std::uint32_t readLE(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-    return value;
-}
-
 // A .bmp file from the table as the DIB section LoadImageA would have made of it. Only what
 // the resource section would hold is accepted: uncompressed, bottom-up, 24 bits, every row there.
 HBITMAP dibSectionFromFile(const EmbeddedResource& resource) {
-    const unsigned char* file = resource.data;
-    if (resource.size < 54 || file[0] != 'B' || file[1] != 'M') return nullptr;
-    const std::uint32_t pixelOffset = readLE(file + 10, 4);
-    const auto width = static_cast<std::int32_t>(readLE(file + 18, 4));
-    const auto height = static_cast<std::int32_t>(readLE(file + 22, 4));
-    const std::uint32_t bits = readLE(file + 28, 2);
-    const std::uint32_t compression = readLE(file + 30, 4);
-    if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || bits != 24 || compression != 0)
-        return nullptr;
-    const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t(3);
-    const std::size_t bytes = stride * static_cast<std::size_t>(height);
-    if (pixelOffset > resource.size || bytes > resource.size - pixelOffset) return nullptr;
+    BitmapInfo file{};
+    if (!embedded::parseBitmapFile(resource, file)) return nullptr;
+    const std::size_t stride = (static_cast<std::size_t>(file.width) * 3 + 3) & ~std::size_t(3);
+    const std::size_t bytes = stride * static_cast<std::size_t>(file.height);
 
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof format.bmiHeader;
-    format.bmiHeader.biWidth = width;
-    format.bmiHeader.biHeight = height;
+    format.bmiHeader.biWidth = file.width;
+    format.bmiHeader.biHeight = file.height;
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 24;
     format.bmiHeader.biCompression = BI_RGB;
     void* pixels = nullptr;
     const HBITMAP section = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &pixels, nullptr, 0);
     if (section == nullptr) return nullptr;
-    std::memcpy(pixels, file + pixelOffset, bytes);
+    std::memcpy(pixels, file.pixels, bytes);
     return section;
 }
 
@@ -75,7 +54,7 @@ Bitmap* loadBitmap(int resourceId) {
     auto handle = static_cast<HBITMAP>(LoadImageA(programInstance(), MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP, 0,
                                                   0, LR_CREATEDIBSECTION));
     if (handle == nullptr) {
-        const EmbeddedResource* resource = findInTable(ResourceBitmap, resourceId);
+        const EmbeddedResource* resource = embedded::find(ResourceBitmap, resourceId);
         if (resource != nullptr) handle = dibSectionFromFile(*resource);
     }
     if (handle == nullptr) return nullptr;
@@ -120,7 +99,7 @@ bool findRawData(std::uintptr_t name, std::uintptr_t module, RawData& out) {
     }
     // The table holds this program's own resources, by number only.
     if (module != 0 || name >= 0x10000) return false;
-    const EmbeddedResource* resource = findInTable(ResourceRawData, static_cast<int>(name));
+    const EmbeddedResource* resource = embedded::find(ResourceRawData, static_cast<int>(name));
     if (resource == nullptr) return false;
     out.data = resource->data;
     out.size = static_cast<std::uint32_t>(resource->size);
