@@ -8,7 +8,7 @@
 #include "document/TextModeReader.h"
 #include "platform/File.h"
 
-Document document;
+Document& document = *new Document;
 
 namespace {
 

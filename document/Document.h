@@ -11,7 +11,8 @@ struct Document {
     bool linesFromFile = false;
 };
 
-extern Document document;
+// Never destroyed: the render thread may still read it while another thread ends the process.
+extern Document& document;
 
 // Fills the document from `path`, else "readme.nfo" in the working directory, else the built-in
 // text. Files that cannot be opened are no error; only std::bad_alloc escapes.

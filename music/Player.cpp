@@ -35,7 +35,9 @@ struct Feed {
     std::mutex teardownLock;
     platform::AudioDevice* (*openDevice)() = openRealOrSilentDevice;
 };
-Feed feed;
+// Never destroyed: a static feed whose thread still runs would end the process with
+// std::terminate when another thread calls exit.
+Feed& feed = *new Feed;
 
 // Steps 2 to 4 of the teardown; the caller holds teardownLock and no feed thread renders.
 void releaseSong() {

@@ -15,7 +15,9 @@
 namespace scene {
 
 SceneState& state() {
-    static SceneState instance;
+    // Never destroyed: the render thread may still draw from it while another thread ends the
+    // process, and the GL objects it holds are not for the exiting thread to delete.
+    static SceneState& instance = *new SceneState;
     return instance;
 }
 

@@ -5,9 +5,14 @@
 
 #include <atomic>
 
+#include "platform/sdl/Video.h"
+
 namespace platform {
 
 namespace {
+
+// Raised once the process is about to end without shutting down (DisplayLoss.cpp).
+std::atomic<bool> silenced{false};
 
 constexpr int sampleRate = 48000;
 constexpr int bytesPerFrame = 4;
@@ -76,7 +81,7 @@ private:
     }
 
     void fill(Uint8* out, std::uint32_t length) {
-        if (buffer_ == nullptr) {
+        if (buffer_ == nullptr || silenced.load(std::memory_order_relaxed)) {
             SDL_memset(out, 0, length);
             return;
         }
@@ -112,5 +117,7 @@ AudioDevice* openAudioDevice() {
 }
 
 void closeAudioDevice(AudioDevice* device) { delete device; }
+
+void silenceAudio() { silenced.store(true); }
 
 }  // namespace platform
