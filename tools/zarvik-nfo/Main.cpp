@@ -166,10 +166,7 @@ int text(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fputs(usage, stderr);
-        return 1;
-    }
+    if (argc < 2) return fail("no command: png or text (try zarvik-nfo --help)");
     const std::string command = argv[1];
     if (command == "--help" || command == "-h") {
         std::fputs(usage, stdout);
