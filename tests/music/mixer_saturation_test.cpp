@@ -115,9 +115,9 @@ TEST_F(MixerSaturationTest, OppositeVoicesCancelAfterThePartialSumPassesFullScal
         xm::song.voices = voices;
         std::memset(xm::mixBuffer, 0, sizeof xm::mixBuffer);
         xm::mixVoices(0, xm::blockFrames);
-        const std::int32_t expected = 15 * xmtest::contribution(32767 * 64, 127 * 128) +
+        const std::int64_t expected = 15 * std::int64_t(xmtest::contribution(32767 * 64, 127 * 128)) +
                                       xmtest::contribution(32767 * 64, 126 * 128) +
-                                      16 * xmtest::contribution(-32767 * 64, 127 * 128);
+                                      16 * std::int64_t(xmtest::contribution(-32767 * 64, 127 * 128));
         for (int i = 0; i < xm::blockFrames; ++i) ASSERT_EQ(xm::mixBuffer[2 * i], expected) << i;
     }
 }
