@@ -74,12 +74,14 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
                                                         static_cast<float>(s.arrowTexture->height), 1.0f);
         s.autoScrollPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.autoScrollTexture->width),
                                                              static_cast<float>(s.autoScrollTexture->height), 1.0f);
+        loadDocument(path);
     } catch (...) {
-        // Nothing of a half-built scene outlives it.
+        // Nothing of a half-built scene outlives it: after running out of memory while reading
+        // the document, the "Fatal Error" box needs what the lines and resources held.
+        releaseDocument();
         scene::releaseResources(s);
         throw;
     }
-    loadDocument(path);
 }
 
 SceneIntro::~SceneIntro() {

@@ -1,6 +1,16 @@
 // Reading documents from real files: the choice of source, text mode, and the 82-byte reads.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -14,6 +24,10 @@ using Lines = std::vector<std::string>;
 namespace {
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+std::size_t documentLinesIn(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 }  // namespace
 
@@ -52,6 +66,46 @@ TEST(DocumentSource, ADirectoryFallsThroughLikeAMissingFile) {
     std::filesystem::remove(folder.path / "readme.nfo");
     folder.write("readme.nfo", "readme\n");
     EXPECT_EQ(loadLines((folder.path / "sub").string().c_str()), (Lines{"readme\n"}));
+}
+
+// A Unix socket bound at `path`; the descriptor stays open for the test's life.
+int bindSocket(const std::string& path) {
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    if (listener >= 0) ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return listener;
+}
+
+TEST(DocumentSource, DevicesFifosAndSocketsFallThroughWithoutWaiting) {
+    TempFolder folder;
+    const std::string fifo = (folder.path / "fifo.nfo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socket = (folder.path / "socket.nfo").string();
+    const int listener = bindSocket(socket);
+    ASSERT_TRUE(std::filesystem::is_socket(socket));
+    folder.write("readme.nfo", "readme\n");
+
+    for (const std::string& path : {fifo, socket, std::string("/dev/zero"), std::string("/dev/null")}) {
+        if (!std::filesystem::exists(path)) continue;
+        // A FIFO without a writer would hold an opening read for ever: the load runs apart, and
+        // a writer set free it if it hangs.
+        auto lines = std::async(std::launch::async, [&] { return loadLines(path.c_str()); });
+        if (lines.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << path << " held the load";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        EXPECT_EQ(lines.get(), (Lines{"readme\n"})) << path;
+    }
+    // As the readme, one is no document either: the built-in text shows.
+    std::filesystem::remove(folder.path / "readme.nfo");
+    ASSERT_EQ(::mkfifo((folder.path / "readme.nfo").c_str(), 0600), 0);
+    loadDocument("/dev/zero");
+    EXPECT_FALSE(document.linesFromFile);
+    EXPECT_EQ(documentLineCount(), builtinDocumentLineCount);
+    releaseDocument();
+    ::close(listener);
 }
 
 TEST(DocumentSource, AnUnreadableFileFallsThrough) {
@@ -222,4 +276,48 @@ TEST(DocumentRelease, RunningOutOfMemoryLeavesTheBlocksSoFarToRelease) {
     EXPECT_EQ(lineblocks::allocated(82), 2u);
     EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
     EXPECT_EQ(documentLineCount(), 0u);
+}
+
+TEST(DocumentBounds, ReadingStopsAtTheLineBound) {
+    TempFolder folder;
+    // Empty lines: the line bound comes long before the input bound.
+    const std::string path = folder.write("lines.nfo", std::string(maxDocumentLines + 10, '\n'));
+    loadDocument(path.c_str());
+    EXPECT_TRUE(document.linesFromFile);
+    EXPECT_EQ(documentLineCount(), maxDocumentLines);
+    EXPECT_STREQ(documentLine(maxDocumentLines - 1), "\n");
+    releaseDocument();
+
+    const std::string just = folder.write("just.nfo", std::string(maxDocumentLines - 1, '\n') + "last");
+    loadDocument(just.c_str());
+    ASSERT_EQ(documentLineCount(), maxDocumentLines);
+    EXPECT_STREQ(documentLine(maxDocumentLines - 1), "last");
+    releaseDocument();
+}
+
+TEST(DocumentBounds, ReadingStopsAtTheInputBound) {
+    TempFolder folder;
+    // 2 GiB that take no disk: zero bytes, so every 81-byte read is a line of its own.
+    const std::filesystem::path sparse = folder.path / "sparse.nfo";
+    folder.write("sparse.nfo", "");
+    std::filesystem::resize_file(sparse, std::uintmax_t(2) << 30);
+    loadDocument(sparse.string().c_str());
+    EXPECT_EQ(documentLineCount(), (maxDocumentInputBytes + 80) / 81);
+    releaseDocument();
+
+    // The bound falls inside a long last line: its 81-byte pieces up to the bound are kept.
+    const std::string line = std::string(80, 'a') + "\n";
+    std::string text = "abc\n";
+    while (text.size() + line.size() + 100 <= maxDocumentInputBytes) text += line;
+    const std::size_t fullLines = documentLinesIn(text);
+    const std::size_t left = maxDocumentInputBytes - text.size();  // 100 to 180
+    loadDocument(folder.write("full.nfo", text + std::string(300, 'x') + "\n").c_str());
+    Lines tail;
+    for (std::size_t i = fullLines; i < documentLineCount(); ++i) tail.emplace_back(documentLine(i));
+    Lines expected{std::string(81, 'x')};
+    for (std::size_t rest = left - 81; rest > 0; rest -= std::min<std::size_t>(rest, 81))
+        expected.push_back(std::string(std::min<std::size_t>(rest, 81), 'x'));
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(documentLine(fullLines - 1), line);
+    releaseDocument();
 }
