@@ -6,6 +6,7 @@
 #include "app/GLWindow.h"
 #include "app/TestHooks.h"
 #include "gfx/GLExtensions.h"
+#include "gfx/InitialState.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
@@ -39,21 +40,6 @@ const char* windowSystemExtensionList(platform::Window* window) {
     return platform::windowSystemExtensions(window);
 }
 
-void setInitialState() {
-    glEnable(GL_TEXTURE_2D);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // the bitmaps' rows are padded to 4 bytes
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);  // back faces; the cull mode stays GL_BACK
-    glFrontFace(GL_CW);      // clockwise polygons face the viewer
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_BLEND);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepth(1.0);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-}
-
 }  // namespace
 
 void GLWindow::setupContext() {
@@ -71,7 +57,7 @@ void GLWindow::setupContext() {
     else
         platform::messageBox(nullptr, "Could not activate vsync!", "Warning", platform::BoxStyle::Warning);
 
-    setInitialState();
+    gfx::setInitialState();
     init();
 }
 
