@@ -133,7 +133,7 @@ static_assert(sizeof(Cell) == 5);
 
 struct Pattern {
     std::uint16_t rows;
-    std::uint16_t packedSize;  // as stored; kept, not used
+    std::uint16_t packedSize;  // bytes of packed cells, as stored; 0: no cell data follows
     Cell* cells;               // rows x channels, row by row; null: every cell empty
 };
 
