@@ -2,7 +2,6 @@
 #include <GL/gl.h>
 
 #include "app/Errors.h"
-#include "app/Extensions.h"
 #include "app/GLWindow.h"
 #include "app/TestHooks.h"
 #include "gfx/GLExtensions.h"
@@ -35,9 +34,9 @@ const char* glExtensionList() {
     return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
 }
 
-const char* windowSystemExtensionList(platform::Window* window) {
-    if (hooks::faultRequested(hooks::Fault::MissingSwapControl)) return "WGL_ARB_extensions_string ";
-    return platform::windowSystemExtensions(window);
+bool swapControlEnabled(platform::Window* window) {
+    if (hooks::faultRequested(hooks::Fault::MissingSwapControl)) return false;
+    return platform::enableSwapControl(window);
 }
 
 }  // namespace
@@ -49,12 +48,10 @@ void GLWindow::setupContext() {
     if (!platform::makeCurrent(hwnd, hglrc)) throw SimpleError("wglMakeCurrent failed!");
 
     // An entry point that does not resolve counts as the extension missing.
-    if (!hasExtension(glExtensionList(), "GL_ARB_vertex_buffer_object") || !gfx::fetchBufferEntryPoints())
+    if (!platform::hasExtension(glExtensionList(), "GL_ARB_vertex_buffer_object") || !gfx::fetchBufferEntryPoints())
         throw LoadingError("GL_ARB_vertex_buffer_object", "Necessary extensions unsupported!");
 
-    if (hasExtension(windowSystemExtensionList(hwnd), "WGL_EXT_swap_control"))
-        platform::setSwapInterval(1);  // one refresh per swap
-    else
+    if (!swapControlEnabled(hwnd))
         platform::messageBox(nullptr, "Could not activate vsync!", "Warning", platform::BoxStyle::Warning);
 
     gfx::setInitialState();
