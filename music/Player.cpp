@@ -77,7 +77,7 @@ void feedThreadMain() {
         }
         if (player.paused.load() == 0)
             feed.heardBlock.store((feed.heardBlock.load(std::memory_order_relaxed) + 1) & (ringBlocks - 1));
-        if (!renderBlock()) {
+        if (renderBlock() == 0) {
             endSongFromFeedThread();
             platform::sleepMs(pollMs);
             return;
@@ -131,7 +131,7 @@ int xmPlay(const void* source, std::uint32_t param, std::uint32_t flags) {
         closeSource();
     }
     // Prime the whole ring so that the first 341 ms are ready before the device starts.
-    for (int block = 0; ok && block < ringBlocks; ++block) ok = renderBlock();
+    for (int block = 0; ok && block < ringBlocks; ++block) ok = renderBlock() == blockFrames;
     if (ok) {
         feed.stopRequest.store(0);
         ok = feed.device != nullptr && feed.device->startLoop(output.outputRing, ringBytes);
