@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "RowTracker.h"
 #include "music/Internal.h"
+#include "platform/Terminal.h"
 
 namespace zxm {
 
@@ -85,6 +86,7 @@ int runRender(int argc, char** argv) {
 
     if (!loadSongFile(paths[0])) return 1;
 
+    if (toStdout) platform::setBinaryStandardOutput();
     std::FILE* out = toStdout ? stdout : std::fopen(paths[1], "wb");
     if (!out) {
         xm::destroySongHeap();
