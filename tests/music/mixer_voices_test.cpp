@@ -251,15 +251,36 @@ TEST_F(MixerTest, OddVoiceStatesNeverReadOutsideTheSample) {
 
 namespace {
 
-// A faded-out voice is not mixed, only moved; it must still travel exactly as a heard one does.
+// A faded-out voice is not mixed, only moved, a whole run at a time; it must still travel exactly
+// as a heard one does, over loops crossed many times per run and from starts beyond the loop.
 TEST_F(MixerTest, SilentVoiceTravelsExactlyAsAHeardOne) {
-    OwnedSample s(ramp(300, 13), xm::LoopPingPong, 40, 170);
-    voices[0] = xmtest::steadyVoice(s.get(), stepOf(2.37) & ~std::uint64_t(31), 0, 0);
-    voices[1] = xmtest::steadyVoice(s.get(), stepOf(2.37) & ~std::uint64_t(31), 1, 0);
-    mixLeft(4000, {3, 1024, 77});
-    EXPECT_EQ(voices[0].position, voices[1].position);
-    EXPECT_EQ(voices[0].positionFraction, voices[1].positionFraction);
-    EXPECT_EQ(voices[0].direction, voices[1].direction);
+    struct Travel {
+        std::uint8_t loopType;
+        std::uint32_t length, loopStart, loopLength, start;
+        double step;
+    };
+    const Travel cases[] = {{xm::LoopPingPong, 300, 40, 170, 0, 2.37}, {xm::LoopPingPong, 40, 10, 3, 0, 9.7},
+                            {xm::LoopPingPong, 50, 0, 50, 49, 31.5}, {xm::LoopPingPong, 300, 40, 170, 250, 0.61},
+                            {xm::LoopForward, 300, 40, 170, 0, 2.37},  {xm::LoopForward, 500, 100, 7, 0, 9.83},
+                            {xm::LoopForward, 300, 20, 30, 200, 1.1},  {xm::LoopForward, 10, 9, 1, 0, 0.25},
+                            {xm::LoopNone, 4000, 0, 0, 0, 1.77},      {xm::LoopNone, 1027, 0, 0, 0, 1.0},
+                            {xm::LoopForward, 100, 0, 100, 0, 1.0}};
+    for (const Travel& c : cases) {
+        OwnedSample s(ramp(int(c.length), 13), c.loopType, c.loopStart, c.loopLength);
+        voices[0] = xmtest::steadyVoice(s.get(), stepOf(c.step) & ~std::uint64_t(31), 0, 0);
+        voices[1] = xmtest::steadyVoice(s.get(), stepOf(c.step) & ~std::uint64_t(31), 1, 0);
+        voices[0].position = voices[1].position = c.start;
+        // Checked after every run: a run that ends right on the boundary crosses it.
+        const int runs[] = {3, 1021, 3, 97, 924, 77, 500, 447};
+        for (int run : runs) {
+            clear();
+            xm::mixVoices(0, run);
+            ASSERT_EQ(voices[0].sample, voices[1].sample) << int(c.loopType) << " " << c.step << " run " << run;
+            ASSERT_EQ(voices[0].position, voices[1].position) << int(c.loopType) << " " << c.step << " run " << run;
+            ASSERT_EQ(voices[0].positionFraction, voices[1].positionFraction) << int(c.loopType) << " " << c.step;
+            ASSERT_EQ(voices[0].direction, voices[1].direction) << int(c.loopType) << " " << c.step;
+        }
+    }
 }
 
 }  // namespace
