@@ -139,6 +139,50 @@ INSTANTIATE_TEST_SUITE_P(Loops, MixerModelTest,
                                            LoopCase{"none", xm::LoopNone, 4000, 0, 0, 0.77}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A steady volume of any value the ramps can leave behind, on both sides at once, over values
+// from full scale down to full scale up: each frame exactly as the one-frame rounding gives it.
+TEST_F(MixerTest, SteadyVolumesOfEveryKindRoundExactlyOnBothPaths) {
+    std::vector<std::int16_t> values(997);
+    std::uint32_t seed = 99;
+    for (auto& v : values) {
+        seed = seed * 1664525u + 1013904223u;
+        v = std::int16_t(seed >> 16);
+    }
+    values[10] = -32768;
+    values[11] = 32767;
+    values[12] = -32768;
+    OwnedSample s(values, xm::LoopPingPong, 3, 990);
+    // (current, target): no ramp starts, as (target x 128 - current) >> 7 is 0.
+    const std::pair<int, int> volumes[][2] = {{{6350, 50}, {6400, 50}},   {{16255, 127}, {1, 1}},
+                                              {{-100, 0}, {127, 1}},      {{16256, 127}, {16256, 127}},
+                                              {{0, 0}, {8191, 64}},       {{-127, 0}, {-1, 0}}};
+    for (const auto& pair : volumes) {
+        for (double step : {0.37, 1.0, 3.91}) {
+            for (bool wide : {true, false}) {
+                xm::allowWideFrames(wide);
+                voices[0] = xmtest::steadyVoice(s.get(), stepOf(step) & ~std::uint64_t(31), pair[0].second,
+                                                pair[1].second);
+                voices[0].currentLeft = pair[0].first;
+                voices[0].currentRight = pair[1].first;
+                std::vector<std::int32_t> mixed;
+                clear();
+                for (int done = 0; done < 1000; done += 125) xm::mixVoices(done, 125);
+                xm::allowWideFrames(true);
+                xmtest::ModelVoice model{s.get(), 0, std::int64_t(stepOf(step) & ~std::uint64_t(31))};
+                for (int i = 0; i < 1000; ++i) {
+                    std::int64_t x = 0;
+                    ASSERT_TRUE(model.next(x));
+                    ASSERT_EQ(xm::mixBuffer[2 * i], xmtest::contribution(x, pair[0].first))
+                        << pair[0].first << " step " << step << (wide ? " wide" : "") << " frame " << i;
+                    ASSERT_EQ(xm::mixBuffer[2 * i + 1], xmtest::contribution(x, pair[1].first))
+                        << pair[1].first << " step " << step << (wide ? " wide" : "") << " frame " << i;
+                }
+                EXPECT_EQ(voices[0].currentLeft, pair[0].first);
+            }
+        }
+    }
+}
+
 TEST_F(MixerTest, RampMovesTheVolumeLinearlyOverHundredTwentyEightFrames) {
     OwnedSample s(std::vector<std::int16_t>(64, 1000), xm::LoopForward, 0, 64);
     for (bool wide : {true, false}) {
