@@ -2,10 +2,11 @@
 // corpus module over its once-through duration and every fuzz seed over its first 20 seconds,
 // with the wide loops and with the one-value ones. A change to the mixer or the conversion that
 // alters one sample anywhere shows here. After a deliberate change of the output, write the table
-// anew with ZARVIK_WRITE_RENDER_CHECKSUMS=FILE and say why in the commit.
+// anew (RenderChecksums.Write) and say why in the commit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,30 +107,44 @@ std::map<std::string, Render> readTable() {
     return expected;
 }
 
-TEST(RenderIdentity, EveryCorpusModuleAndFuzzSeedRendersAsRecordedOnBothMixingPaths) {
-    const auto list = pieces();
-    ASSERT_GE(list.size(), 20u) << "corpus or seeds missing";
-    if (const char* out = std::getenv("ZARVIK_WRITE_RENDER_CHECKSUMS")) {
-        std::ofstream file(out);
-        file << "# name, frames rendered, FNV-1a 64 of the 16-bit samples (render_identity_test.cpp)\n";
-        for (const Piece& p : list) {
-            const Render r = render(readFile(p.path), p.seconds, false);
-            file << p.name << ' ' << r.frames << ' ' << std::hex << r.checksum << std::dec << '\n';
-        }
-        GTEST_SKIP() << "wrote " << out;
-    }
-    const auto expected = readTable();
-    ASSERT_EQ(expected.size(), list.size()) << "the table does not list every piece: " << table;
-    for (const Piece& p : list) {
-        ASSERT_TRUE(expected.count(p.name)) << p.name;
-        const Render& want = expected.at(p.name);
-        const auto image = readFile(p.path);
-        for (bool wide : {false, true}) {
-            const Render got = render(image, p.seconds, wide);
-            EXPECT_EQ(got.frames, want.frames) << p.name << (wide ? " wide" : " one by one");
-            EXPECT_EQ(got.checksum, want.checksum) << p.name << (wide ? " wide" : " one by one");
-        }
+// ZARVIK_WRITE_RENDER_CHECKSUMS=FILE music_tests --gtest_filter=RenderChecksums.* writes the table.
+TEST(RenderChecksums, Write) {
+    const char* out = std::getenv("ZARVIK_WRITE_RENDER_CHECKSUMS");
+    if (!out) GTEST_SKIP() << "set ZARVIK_WRITE_RENDER_CHECKSUMS to write the table";
+    std::ofstream file(out);
+    file << "# name, frames rendered, FNV-1a 64 of the 16-bit samples (render_identity_test.cpp)\n";
+    for (const Piece& p : pieces()) {
+        const Render r = render(readFile(p.path), p.seconds, false);
+        file << p.name << ' ' << r.frames << ' ' << std::hex << r.checksum << std::dec << '\n';
     }
 }
+
+TEST(RenderChecksums, TheTableListsEveryPiece) {
+    const auto list = pieces();
+    ASSERT_GE(list.size(), 20u) << "corpus or seeds missing";
+    EXPECT_EQ(readTable().size(), list.size()) << table;
+}
+
+class RenderIdentity : public ::testing::TestWithParam<Piece> {};
+
+TEST_P(RenderIdentity, RendersAsRecordedOnBothMixingPaths) {
+    const Piece& p = GetParam();
+    static const auto expected = readTable();
+    ASSERT_TRUE(expected.count(p.name)) << p.name << " is not in " << table;
+    const Render& want = expected.at(p.name);
+    const auto image = readFile(p.path);
+    for (bool wide : {false, true}) {
+        const Render got = render(image, p.seconds, wide);
+        EXPECT_EQ(got.frames, want.frames) << p.name << (wide ? " wide" : " one by one");
+        EXPECT_EQ(got.checksum, want.checksum) << p.name << (wide ? " wide" : " one by one");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CorpusAndSeeds, RenderIdentity, ::testing::ValuesIn(pieces()), [](const auto& info) {
+    std::string n = info.param.name.substr(0, info.param.name.size() - 3);
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+});
 
 }  // namespace
