@@ -68,7 +68,7 @@ void fillDocument(Page page) {
         document.lines.assign(builtinDocumentLines, builtinDocumentLines + builtinDocumentLineCount);
 }
 
-void frames(benchmark::State& state, Page page) {
+void frames(benchmark::State& state, Page page, bool displayLists) {
     Context& gl = context();
     if (!gl.ready) {
         state.SkipWithError("no GL context");
@@ -85,6 +85,7 @@ void frames(benchmark::State& state, Page page) {
     view.scrollY = 1;
     view.scrollEasing = false;
     view.autoScroll = false;
+    scene::state().textByDisplayLists = displayLists;
     for (int i = 0; i < 10; ++i) reader->update(1.0 / 60);
     glFinish();
     for (auto _ : state) {
@@ -97,9 +98,11 @@ void frames(benchmark::State& state, Page page) {
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 
-BENCHMARK_CAPTURE(frames, builtin, Page::Builtin)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(frames, dense, Page::Dense)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(frames, backdrop, Page::Backdrop)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, builtin_lists, Page::Builtin, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, dense_lists, Page::Dense, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, builtin, Page::Builtin, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, dense, Page::Dense, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, backdrop, Page::Backdrop, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
