@@ -1,7 +1,8 @@
 // Render-thread CPU per frame of the reader scene under llvmpipe, offscreen: the built-in
-// document, a dense page (60 lines of 80 block and box glyphs) and the backdrop alone. The CPU
-// column is the calling thread's, which is the render thread's share: the driver's rasterizer
-// threads work beside it.
+// document, a dense page (60 lines of 80 block and box glyphs) and the backdrop alone, the text
+// batched and (the _lists cases) by the font's display lists line by line. The CPU column is the
+// calling thread's, the render thread's share; the driver's rasterizer threads work beside it,
+// and the time column is the whole frame until drawn.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -91,6 +92,9 @@ void frames(benchmark::State& state, Page page, bool displayLists) {
     for (auto _ : state) {
         reader->update(1.0 / 60);
         platform::swapBuffers(gl.window);
+        // A swap on a window waits for the rasterizer; the offscreen one does not, so the time
+        // column would count frames still being drawn.
+        glFinish();
     }
     glFinish();
     reader->releaseGL();
