@@ -16,15 +16,16 @@
 #include "document/BuiltinDocument.h"
 #include "document/Document.h"
 #include "gfx/GLExtensions.h"
+#include "gfx/InitialState.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
-#include "tests/support/gl/GLTest.h"
 
 namespace {
 
 constexpr char className[] = "Zarvik frame bench";
+constexpr int width = 720, height = 480;  // the viewer's client area
 
 enum class Page { Builtin, Dense, Backdrop };
 
@@ -32,11 +33,11 @@ enum class Page { Builtin, Dense, Backdrop };
 struct Context {
     Context() {
         if (!platform::registerWindowClass(className)) return;
-        window = platform::createWindow(className, gltest::windowWidth, gltest::windowHeight, false);
+        window = platform::createWindow(className, width, height, false);
         if (window == nullptr || !platform::setPixelFormat(window)) return;
         context = platform::createGLContext(window);
         if (context == nullptr || !platform::makeCurrent(window, context) || !gfx::fetchBufferEntryPoints()) return;
-        gltest::setInitialState();
+        gfx::setInitialState();
         ready = true;
     }
     platform::Window* window = nullptr;
