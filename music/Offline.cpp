@@ -23,7 +23,7 @@ void startRendering(bool stopAtEnd, void (*tickHook)(int frame)) {
     output.tickHook = tickHook;
 }
 
-int renderNextBlock() { return renderBlock() ? blockFrames : 0; }
+int renderNextBlock() { return renderBlock(); }
 
 RenderedBlock lastBlock() {
     const std::uint32_t block = (output.writeBlock - 1) & (ringBlocks - 1);

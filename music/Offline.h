@@ -28,8 +28,9 @@ bool loadSong(const void* source, std::uint32_t param, std::uint32_t flags);
 // block at which the new tick begins.
 void startRendering(bool stopAtEnd, void (*tickHook)(int frame) = nullptr);
 
-// Renders the next block. Answers the frames of song in it: blockFrames while the song goes
-// on, 0 once it has ended with stopAtEnd.
+// Renders the next block. Answers the frames of song in it: blockFrames while the song goes on
+// (also paused); once it ends with stopAtEnd, fewer in the block it ends in (the rest is
+// silent) and 0 in every block after.
 int renderNextBlock();
 
 // The block rendered last, and what the player's queries report of it.
