@@ -136,7 +136,6 @@ Window* createWindow(const char* className, int width, int height, bool fullscre
     Window* window = new Window;
     window->sdl = sdl;
     watchWindowLoss(x11WindowOf(sdl));
-    window->fullscreen = fullscreen;
     return window;
 }
 
@@ -217,7 +216,6 @@ bool changeDisplayMode(Window* window, int width, int height, int bitsPerPixel) 
         SDL_HideWindow(window->sdl);
         return false;
     }
-    window->displaySwitched = true;
     return true;
 }
 
