@@ -13,8 +13,6 @@ class Window {
 public:
     SDL_Window* sdl = nullptr;
     WindowHandler* handler = nullptr;
-    bool fullscreen = false;
-    bool displaySwitched = false;
 };
 
 // Reference-counted SDL video start-up; false when no video driver works.

@@ -113,7 +113,6 @@ Window* createWindow(const char* className, int width, int height, bool fullscre
     if (sdl == nullptr) return nullptr;
     Window* window = new Window;
     window->sdl = sdl;
-    window->fullscreen = fullscreen;
     return window;
 }
 
@@ -192,7 +191,6 @@ bool changeDisplayMode(Window* window, int width, int height, int bitsPerPixel) 
         SDL_HideWindow(window->sdl);
         return false;
     }
-    window->displaySwitched = true;
     return true;
 }
 
