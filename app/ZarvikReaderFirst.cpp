@@ -10,6 +10,7 @@
 #include "app/TestHooks.h"
 #include "gfx/Texture.h"
 #include "music/Xm.h"
+#include "platform/Window.h"
 #include "scene/SceneIntro.h"
 
 namespace {
@@ -47,6 +48,8 @@ void ZarvikReaderFirst::update(double dt) {
     if (hooks::faultRequested(hooks::Fault::UpdateThrows)) throw SimpleError("update failed!");
     for (int key; keys_.pop(key);) {
         hooks::noteKey("key", key);
+        // The music's switch is the application's: the scene does not know the player's output.
+        if (key == platform::vk::M) xmSetMute(xmGetMute() == 0);
         scene->onKey(key);
     }
     if (!scene->update(dt)) running = false;

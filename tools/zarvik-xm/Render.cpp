@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "RowTracker.h"
 #include "music/Internal.h"
+#include "platform/File.h"
 
 namespace zxm {
 
@@ -85,7 +86,7 @@ int runRender(int argc, char** argv) {
 
     if (!loadSongFile(paths[0])) return 1;
 
-    std::FILE* out = toStdout ? stdout : std::fopen(paths[1], "wb");
+    std::FILE* out = toStdout ? stdout : platform::openStream(paths[1], "wb");
     if (!out) {
         xm::destroySongHeap();
         return fail("cannot write %s", paths[1]);
