@@ -27,6 +27,30 @@ OpenFile openDocumentFile(const char* path) {
     return file;
 }
 
+// Fills `into`, empty with its flag clear, from an open file.
+void readLines(platform::File* file, Document& into) {
+    // Raised before the first block is stored, so that a std::bad_alloc part-way leaves a
+    // document whose blocks releaseDocument still frees.
+    into.linesFromFile = true;
+    TextModeReader reader(file);
+    char buffer[lineBlockSize];
+    while (reader.readLine(buffer, sizeof buffer)) {
+        // A zero byte inside the read ends the line's text; the rest of that read is dropped.
+        std::unique_ptr<char[]> block(new char[lineBlockSize]);
+        std::strcpy(block.get(), buffer);
+        into.lines.push_back(block.get());
+        block.release();
+    }
+}
+
+void releaseLines(Document& from) {
+    if (from.linesFromFile) {
+        // The blocks were allocated as char[] and are only read through const pointers.
+        for (const char* line : from.lines) delete[] const_cast<char*>(line);
+    }
+    from.lines.clear();
+}
+
 }  // namespace
 
 void loadDocument(const char* path) {
@@ -38,25 +62,23 @@ void loadDocument(const char* path) {
                               builtinDocumentLines + builtinDocumentLineCount);
         return;
     }
+    readLines(file.get(), document);
+}
 
-    // Raised before the first block is stored, so that a std::bad_alloc part-way leaves a
-    // document whose blocks releaseDocument still frees.
+bool replaceDocument(const char* path) {
+    const OpenFile file(path != nullptr ? platform::openFile(path) : nullptr);
+    if (!file) return false;
+    Document fresh;
+    try {
+        readLines(file.get(), fresh);
+    } catch (...) {
+        releaseLines(fresh);
+        throw;
+    }
+    releaseDocument();
+    document.lines.swap(fresh.lines);
     document.linesFromFile = true;
-    TextModeReader reader(file.get());
-    char buffer[lineBlockSize];
-    while (reader.readLine(buffer, sizeof buffer)) {
-        // A zero byte inside the read ends the line's text; the rest of that read is dropped.
-        std::unique_ptr<char[]> block(new char[lineBlockSize]);
-        std::strcpy(block.get(), buffer);
-        document.lines.push_back(block.get());
-        block.release();
-    }
+    return true;
 }
 
-void releaseDocument() {
-    if (document.linesFromFile) {
-        // The blocks were allocated as char[] and are only read through const pointers.
-        for (const char* line : document.lines) delete[] const_cast<char*>(line);
-    }
-    document.lines.clear();
-}
+void releaseDocument() { releaseLines(document); }

@@ -16,6 +16,10 @@ extern Document document;
 // Fills the document from `path`, else "readme.nfo" in the working directory, else the built-in
 // text. Files that cannot be opened are no error; only std::bad_alloc escapes.
 void loadDocument(const char* path);
+// Reads `path` alone, by the same rules, in place of the current document, whose lines are then
+// released as at shutdown. False, with the document left as it is, when the file does not open.
+// Only std::bad_alloc escapes, and then the document is left as it is too.
+bool replaceDocument(const char* path);
 // Frees the line blocks read from a file (never the built-in lines) and empties the list.
 void releaseDocument();
 
