@@ -70,6 +70,8 @@ void stepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind w
 void updateVoice(Channel& channel, const Instrument* instrument, const Sample& sample);
 constexpr int blockFrames = 1024;
 extern std::int32_t mixBuffer[blockFrames * 2];  // left, right, left, ...
+// Adds every sounding voice into frames out..out + n - 1 of mixBuffer, which start the run at
+// zero; a sum beyond the 32-bit range is held at its end.
 void mixVoices(int out, int n);
 
 // ---- Output (Output.cpp) ----

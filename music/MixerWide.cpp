@@ -72,6 +72,49 @@ __attribute__((target("avx2"))) int mixWideFrames(WideFrames& w, std::int32_t* o
     return done;
 }
 
+__attribute__((target("avx2"))) static void spill(std::int32_t* mix, std::int64_t* totals, int values, bool first) {
+    int i = 0;
+    for (; i + 4 <= values; i += 4) {
+        const __m256i v = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i)));
+        __m256i* t = reinterpret_cast<__m256i*>(totals + i);
+        _mm256_storeu_si256(t, first ? v : _mm256_add_epi64(_mm256_loadu_si256(t), v));
+    }
+    for (; i < values; ++i) totals[i] = first ? mix[i] : totals[i] + mix[i];
+    std::memset(mix, 0, sizeof *mix * std::size_t(values));
+}
+
+__attribute__((target("avx2"))) static void settle(std::int32_t* mix, const std::int64_t* totals, int values) {
+    constexpr std::int64_t limit = 0x7FFFFFFF;
+    const __m256i high = _mm256_set1_epi64x(limit);
+    const __m256i low = _mm256_set1_epi64x(-limit);
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    int i = 0;
+    for (; i + 4 <= values; i += 4) {
+        const __m256i v = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i)));
+        __m256i t = _mm256_add_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(totals + i)), v);
+        t = _mm256_blendv_epi8(t, high, _mm256_cmpgt_epi64(t, high));
+        t = _mm256_blendv_epi8(t, low, _mm256_cmpgt_epi64(low, t));
+        const __m256i packed = _mm256_permutevar8x32_epi32(t, evens);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mix + i), _mm256_castsi256_si128(packed));
+    }
+    for (; i < values; ++i) {
+        const std::int64_t t = totals[i] + mix[i];
+        mix[i] = std::int32_t(t > limit ? limit : t < -limit ? -limit : t);
+    }
+}
+
+bool spillWide(std::int32_t* mix, std::int64_t* totals, int values, bool first) {
+    if (!wideFramesAvailable()) return false;
+    spill(mix, totals, values, first);
+    return true;
+}
+
+bool settleWide(std::int32_t* mix, const std::int64_t* totals, int values) {
+    if (!wideFramesAvailable()) return false;
+    settle(mix, totals, values);
+    return true;
+}
+
 __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix, std::int16_t* out,
                                                         std::uint32_t masterVolume, std::uint32_t sums[2]) {
     // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, the division by 255 by
@@ -115,6 +158,8 @@ namespace xm {
 bool wideFramesAvailable() { return false; }
 void allowWideFrames(bool) {}
 int mixWideFrames(WideFrames&, std::int32_t*, int) { return 0; }
+bool spillWide(std::int32_t*, std::int64_t*, int, bool) { return false; }
+bool settleWide(std::int32_t*, const std::int64_t*, int) { return false; }
 bool convertWideBlock(const std::int32_t*, std::int16_t*, std::uint32_t, std::uint32_t*) { return false; }
 }  // namespace xm
 
