@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/Errors.h"
 #include "app/TestHooks.h"
@@ -52,6 +53,10 @@ void ZarvikReaderFirst::update(double dt) {
         if (key == platform::vk::M) xmSetMute(xmGetMute() == 0);
         scene->onKey(key);
     }
+    // Between frames, on the thread that reads the document for every frame.
+    std::string dropped;
+    if (takeDroppedPath(dropped))
+        hooks::note(showDroppedDocument(dropped.c_str(), height) ? "drop shown" : "drop not opened");
     if (!scene->update(dt)) running = false;
 }
 

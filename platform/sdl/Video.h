@@ -15,6 +15,7 @@ public:
     WindowHandler* handler = nullptr;
     bool fullscreen = false;
     bool displaySwitched = false;
+    bool dropTaken = false;  // the drop under way has delivered its first file
 };
 
 // Reference-counted SDL video start-up; false when no video driver works.
