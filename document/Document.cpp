@@ -9,6 +9,7 @@
 #include "platform/File.h"
 
 Document document;
+DocumentSettings documentSettings;
 
 namespace {
 
@@ -20,19 +21,11 @@ struct FileCloser {
 };
 using OpenFile = std::unique_ptr<platform::File, FileCloser>;
 
-OpenFile openDocumentFile(const char* path) {
-    // The empty path, a directory and an unreadable file all come back null and fall through.
-    OpenFile file(path != nullptr ? platform::openFile(path) : nullptr);
-    if (!file) file.reset(platform::openFile("readme.nfo"));
-    return file;
-}
-
-// Fills `into`, empty with its flag clear, from an open file.
-void readLines(platform::File* file, Document& into) {
+// Appends every line the reader gives to `into`, each in a block of its own.
+void readLines(TextModeReader& reader, Document& into = document) {
     // Raised before the first block is stored, so that a std::bad_alloc part-way leaves a
     // document whose blocks releaseDocument still frees.
     into.linesFromFile = true;
-    TextModeReader reader(file);
     char buffer[lineBlockSize];
     while (reader.readLine(buffer, sizeof buffer)) {
         // A zero byte inside the read ends the line's text; the rest of that read is dropped.
@@ -51,6 +44,13 @@ void releaseLines(Document& from) {
     from.lines.clear();
 }
 
+OpenFile openDocumentFile(const char* path) {
+    // The empty path, a directory and an unreadable file all come back null and fall through.
+    OpenFile file(path != nullptr ? platform::openFile(path) : nullptr);
+    if (!file) file.reset(platform::openFile("readme.nfo"));
+    return file;
+}
+
 }  // namespace
 
 void loadDocument(const char* path) {
@@ -62,7 +62,19 @@ void loadDocument(const char* path) {
                               builtinDocumentLines + builtinDocumentLineCount);
         return;
     }
-    readLines(file.get(), document);
+
+    TextModeReader reader(file.get(), documentSettings.utf8);
+    readLines(reader);
+}
+
+void loadDocumentFile(platform::File* file, bool utf8) {
+    TextModeReader reader(file, utf8);
+    readLines(reader);
+}
+
+void loadDocumentBytes(const unsigned char* data, std::size_t size, bool utf8) {
+    TextModeReader reader(data, size, utf8);
+    readLines(reader);
 }
 
 bool replaceDocument(const char* path) {
@@ -70,7 +82,8 @@ bool replaceDocument(const char* path) {
     if (!file) return false;
     Document fresh;
     try {
-        readLines(file.get(), fresh);
+        TextModeReader reader(file.get(), documentSettings.utf8);
+        readLines(reader, fresh);
     } catch (...) {
         releaseLines(fresh);
         throw;

@@ -29,7 +29,7 @@ std::uint8_t heardBlock();
 bool playerActive();
 
 // ---- Sources (Source.cpp) ----
-// Selects the source for the next openSource, as xmPlay's step 2 does, and resets its position.
+// Selects the source for the next openSource (xmPlay's module) and resets its position.
 void selectSource(const void* source, std::uint32_t param, std::uint32_t flags);
 bool openSource();
 void readSource(void* destination, std::int32_t n);
