@@ -9,6 +9,7 @@
 
 #include "app/Errors.h"
 #include "app/TestHooks.h"
+#include "document/Document.h"
 #include "gfx/Texture.h"
 #include "music/Xm.h"
 #include "platform/Window.h"
@@ -29,6 +30,7 @@ void ZarvikReaderFirst::init() {
     std::unique_ptr<Scene> made(new SceneIntro(this, path));
     made->initGL();
     scene = made.release();
+    hooks::note(("document lines " + std::to_string(documentLineCount())).c_str());
     // Its result does not matter: without a song or a device the program runs silently.
     xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
     hooks::note("init");

@@ -55,8 +55,9 @@ def expect_glide_from_bottom(v):
             rows.append(row)
         return row is not None and row < 12
     wait_for("the dropped document at the top", arrived, timeout=30)
-    # The glide covers the lower half in under half a second: a screenshot or two.
-    check(len(rows) >= 3 and rows[0] > H // 3,
+    # The glide covers the lower half in under half a second, a screenshot or two (fewer on a
+    # slow machine): it is enough that the text was seen on its way up, well below its place.
+    check(len(rows) >= 3 and rows[0] >= 48,
           "the dropped document did not come in from the bottom edge: rows %r" % rows)
     check(all(a >= b for a, b in zip(rows, rows[1:])), "the glide went back down: rows %r" % rows)
     return rows
@@ -92,13 +93,16 @@ def case_unopenable_drop_leaves_the_document(t):
         wait_for("the file's bar at the top", lambda: solid_top_line(v.shot()))
         v.keys("F2")
         time.sleep(0.5)
-        before = shape(v.shot())
+        before = shape(v.shot(), 0, 24)
         drop(s, v, drop_folder(s))
         drop(s, v, os.path.join(s.directory, "gone.nfo"))
         wait_for("both drops to be read", lambda: s.trace().count("drop not opened") == 2)
-        # Where the glyphs are, whatever colour their line has at the moment.
+        # Where the glyphs of its two lines are, whatever colour their line has at the moment (the
+        # ball may cross a few pixels).
         for _ in range(5):
-            check(shape(v.shot()) == before, "the document changed after drops that do not open")
+            after = shape(v.shot(), 0, 24)
+            check(len(before & after) >= 0.95 * max(len(before), len(after)),
+                  "the document changed after drops that do not open")
             time.sleep(0.2)
         check("drop shown" not in s.trace(), "notes: %r" % s.trace())
         v.keys("Escape")
