@@ -98,9 +98,10 @@ struct OutputState {
 };
 extern OutputState output;
 
-// Renders block writeBlock and advances it; false when the song ended with stopAtEnd
-// (the block is abandoned).
-bool renderBlock();
+// Renders block writeBlock and advances it. Answers blockFrames while the song goes on (also
+// paused), fewer once it has ended with stopAtEnd: the frames before the end, the rest of the
+// block silent, and 0 for every block after.
+int renderBlock();
 // Clears every ring block but `playing` that was rendered unmuted, so that a mute is heard at once.
 void silenceRingExcept(std::uint32_t playing);
 // Converts one accumulator to a 16-bit sample with the master volume (0..32768); `magnitude`

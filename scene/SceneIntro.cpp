@@ -29,6 +29,7 @@ void releaseResources(SceneState& s) {
     drop(s.arrowTexture);
     drop(s.autoScrollTexture);
     drop(s.flash);
+    drop(s.textBatch);
     drop(s.font);
     drop(s.fontTexture);
     drop(s.icosahedron);
@@ -62,6 +63,7 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
         s.blueTexture = gfx::loadTexture(5, GL_REPEAT);
         s.arrowTexture = gfx::loadTexture(6, GL_CLAMP);
         s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, 2.0f);
+        s.textBatch = std::make_unique<gfx::TextBatch>(*s.font);
         s.flash = std::make_unique<Flash>(0.0625f);
         s.icosahedron = std::make_unique<gfx::Icosahedron>(gfx::Color4{0.9f, 0.9f, 0.9f, 0.6f},
                                                            gfx::Color4{0.12f, 0.18f, 0.4f, 0.5f});
