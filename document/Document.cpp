@@ -8,7 +8,7 @@
 #include "document/TextModeReader.h"
 #include "platform/File.h"
 
-Document document;
+Document& document = *new Document;
 DocumentSettings documentSettings;
 
 namespace {
@@ -26,8 +26,10 @@ void readLines(TextModeReader& reader, Document& into = document) {
     // Raised before the first block is stored, so that a std::bad_alloc part-way leaves a
     // document whose blocks releaseDocument still frees.
     into.linesFromFile = true;
+    reader.limitInput(maxDocumentInputBytes);
     char buffer[lineBlockSize];
-    while (reader.readLine(buffer, sizeof buffer)) {
+    std::size_t room = maxDocumentLines;
+    while (room-- > 0 && reader.readLine(buffer, sizeof buffer)) {
         // A zero byte inside the read ends the line's text; the rest of that read is dropped.
         std::unique_ptr<char[]> block(new char[lineBlockSize]);
         std::strcpy(block.get(), buffer);
@@ -41,7 +43,9 @@ void releaseLines(Document& from) {
         // The blocks were allocated as char[] and are only read through const pointers.
         for (const char* line : from.lines) delete[] const_cast<char*>(line);
     }
-    from.lines.clear();
+    // The list's own storage goes too: after running out of memory, the box that reports it
+    // needs what a million line pointers held.
+    std::vector<const char*>().swap(from.lines);
 }
 
 OpenFile openDocumentFile(const char* path) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Offline.h"
 #include "Song.h"
 
 namespace xm {
@@ -68,7 +69,6 @@ enum class EnvelopeKind { Volume, Panning };
 void stepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind which);
 // Leaves the voice's step nonzero and below 32 frames per output frame (40 Hz .. 1,535,999 Hz).
 void updateVoice(Channel& channel, const Instrument* instrument, const Sample& sample);
-constexpr int blockFrames = 1024;
 extern std::int32_t mixBuffer[blockFrames * 2];  // left, right, left, ...
 // Adds every sounding voice into frames out..out + n - 1 of mixBuffer, which start the run at
 // zero; a sum beyond the 32-bit range is held at its end.
@@ -78,7 +78,6 @@ void mixVoices(int out, int n);
 constexpr int ringBlocks = 16;
 constexpr std::uint32_t blockBytes = blockFrames * 4;        // 16-bit stereo
 constexpr std::uint32_t ringBytes = ringBlocks * blockBytes;  // 65536
-constexpr int framesPerSecond = 48000;
 
 // What the queries read about a block; written whole by the rendering thread.
 struct BlockInfo {

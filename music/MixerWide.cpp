@@ -210,6 +210,8 @@ bool settleWide(std::int32_t* mix, const std::int64_t* totals, int values) {
     return true;
 }
 
+// Full master volume (as every render has it) scales by 32768 / 32768: the multiply is left out.
+template <bool FullVolume>
 __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix, std::int16_t* out,
                                                         std::uint32_t masterVolume, std::uint32_t sums[2]) {
     // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, the division by 255 by
@@ -226,7 +228,7 @@ __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix,
         const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(y, reciprocal), 39);
         const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(y, 32), reciprocal), 39);
         const __m256i m = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
-        const __m256i o = _mm256_srli_epi32(_mm256_mullo_epi32(m, volume), 15);
+        const __m256i o = FullVolume ? m : _mm256_srli_epi32(_mm256_mullo_epi32(m, volume), 15);
         total = _mm256_add_epi32(total, o);
         const __m256i signedOut = _mm256_sign_epi32(o, v);
         // Pack to 16 bits (all within range) and undo the lane interleave of the pack.
@@ -241,7 +243,10 @@ __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix,
 
 bool convertWideBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
     if (!wideFramesAvailable() || masterVolume > 32768) return false;
-    convertWide(mix, out, masterVolume, sums);
+    if (masterVolume == 32768)
+        convertWide<true>(mix, out, masterVolume, sums);
+    else
+        convertWide<false>(mix, out, masterVolume, sums);
     return true;
 }
 

@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "Commands.h"
-#include "music/Internal.h"
-#include "music/Xm.h"
+#include "music/Offline.h"
 #include "platform/File.h"
 
 namespace zxm {
@@ -19,12 +18,8 @@ bool loadSongFile(const char* path) {
     }
     std::fclose(probe);
 
-    xm::destroySongHeap();
-    xm::selectSource(path, 0, XM_SOURCE_FILE);
-    bool loaded = xm::createSongHeap() && xm::loadModule();
-    xm::closeSource();
-    if (!loaded) {
-        xm::destroySongHeap();
+    if (!xm::loadSong(path, 0, XM_SOURCE_FILE)) {
+        xm::unloadSong();
         fail("cannot load %s: not an XM module this player can play", path);
         return false;
     }

@@ -6,7 +6,7 @@
 
 #include "Commands.h"
 #include "RowTracker.h"
-#include "music/Internal.h"
+#include "music/Offline.h"
 #include "platform/File.h"
 #include "platform/Terminal.h"
 
@@ -90,7 +90,7 @@ int runRender(int argc, char** argv) {
     if (toStdout) platform::setBinaryStandardOutput();
     std::FILE* out = toStdout ? stdout : platform::openStream(paths[1], "wb");
     if (!out) {
-        xm::destroySongHeap();
+        xm::unloadSong();
         return fail("cannot write %s", paths[1]);
     }
     unsigned char header[44];
@@ -103,35 +103,28 @@ int runRender(int argc, char** argv) {
     const double limitFrames = seconds * xm::framesPerSecond;
     const std::uint64_t maxFrames = limitFrames >= 4.0e9 ? std::uint64_t(4.0e9) : std::uint64_t(limitFrames);
 
-    xm::player.masterVolume = 32768;
-    xm::player.paused = 0;
-    xm::player.stopAtEnd = 1;
-    xm::output.writeBlock = 0;
-    xm::clearBlockRecords();
     RowTracker rows;
     tracker = &rows;
-    xm::output.tickHook = once ? onTick : nullptr;
+    xm::startRendering(true, once ? onTick : nullptr);
 
     std::uint64_t frames = 0;
     bool writeFailed = false;
-    static unsigned char bytes[xm::blockBytes];
+    static unsigned char bytes[xm::blockFrames * 4];
     while (!limited || frames < maxFrames) {
-        const std::uint32_t block = xm::output.writeBlock;
         // The end of the song can fall inside a block: its frames up to there are the song's last.
-        const int songFrames = xm::renderBlock();
+        const int songFrames = xm::renderNextBlock();
         if (songFrames == 0) break;
         std::uint64_t take = std::uint64_t(songFrames);
         if (rows.revisitFrame() >= 0) take = std::uint64_t(rows.revisitFrame());
         if (limited && frames + take > maxFrames) take = maxFrames - frames;
-        const std::int16_t* samples = xm::output.outputRing + block * xm::blockFrames * 2;
+        const std::int16_t* samples = xm::lastBlock().samples;
         for (std::uint64_t i = 0; i < take * 2; ++i) put16(bytes + 2 * i, std::uint16_t(samples[i]));
         if (std::fwrite(bytes, 4, take, out) != take) writeFailed = true;
         frames += take;
         if (rows.revisitFrame() >= 0 || songFrames < xm::blockFrames || writeFailed) break;
     }
-    xm::output.tickHook = nullptr;
     tracker = nullptr;
-    xm::destroySongHeap();
+    xm::unloadSong();
 
     if (!toStdout) {
         const std::uint64_t dataBytes = frames * 4;
