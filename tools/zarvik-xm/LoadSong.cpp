@@ -87,17 +87,27 @@ bool truncated(platform::File* file, const unsigned char* header) {
 
 // Why the tool refuses the module at `path`, as the message to print; empty when these checks
 // find nothing (the loader may still refuse it).
+// What `path` names; paths are UTF-8 here as everywhere (any script on Windows).
+std::filesystem::file_status statusOf(const char* path) {
+    std::error_code error;
+    try {
+        return std::filesystem::status(std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(path))),
+                                       error);
+    } catch (const std::exception&) {
+        return {};  // not UTF-8: the open below tells
+    }
+}
+
 std::string refusal(const char* path) {
     const std::string name = path;
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = statusOf(path);
     if (std::filesystem::is_directory(status)) return name + " is a directory";
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return name + " is not a regular file";
     const OpenFile file(platform::openFile(path));
     if (!file) {
         // Nothing that could make an open wait gets here; what opens now is no regular file.
-        std::FILE* probe = std::fopen(path, "rb");
+        std::FILE* probe = platform::openStream(path, "rb");
         if (probe != nullptr) {
             std::fclose(probe);
             return name + " is not a regular file";
