@@ -8,7 +8,7 @@
 #include "document/TextModeReader.h"
 #include "platform/File.h"
 
-Document document;
+Document& document = *new Document;
 DocumentSettings documentSettings;
 
 namespace {
@@ -26,8 +26,10 @@ void readLines(TextModeReader& reader) {
     // Raised before the first block is stored, so that a std::bad_alloc part-way leaves a
     // document whose blocks releaseDocument still frees.
     document.linesFromFile = true;
+    reader.limitInput(maxDocumentInputBytes);
     char buffer[lineBlockSize];
-    while (reader.readLine(buffer, sizeof buffer)) {
+    std::size_t room = maxDocumentLines;
+    while (room-- > 0 && reader.readLine(buffer, sizeof buffer)) {
         // A zero byte inside the read ends the line's text; the rest of that read is dropped.
         std::unique_ptr<char[]> block(new char[lineBlockSize]);
         std::strcpy(block.get(), buffer);
@@ -74,5 +76,7 @@ void releaseDocument() {
         // The blocks were allocated as char[] and are only read through const pointers.
         for (const char* line : document.lines) delete[] const_cast<char*>(line);
     }
-    document.lines.clear();
+    // The list's own storage goes too: after running out of memory, the box that reports it
+    // needs what a million line pointers held.
+    std::vector<const char*>().swap(document.lines);
 }

@@ -35,7 +35,9 @@ struct Feed {
     std::mutex teardownLock;
     platform::AudioDevice* (*openDevice)() = openRealOrSilentDevice;
 };
-Feed feed;
+// Never destroyed: a static feed whose thread still runs would end the process with
+// std::terminate when another thread calls exit.
+Feed& feed = *new Feed;
 
 // The teardown once no feed thread renders: the device closed, the song and its records
 // released. The caller holds teardownLock.

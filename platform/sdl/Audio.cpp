@@ -5,10 +5,14 @@
 #include <cstring>
 
 #include "platform/sdl/LoadedSdl.h"
+#include "platform/sdl/Video.h"
 
 namespace platform {
 
 namespace {
+
+// Raised once the process is about to end without shutting down (DisplayLoss.cpp).
+std::atomic<bool> silenced{false};
 
 constexpr int sampleRate = 48000;
 constexpr int bytesPerFrame = 4;
@@ -79,7 +83,7 @@ private:
     }
 
     void fill(Uint8* out, std::uint32_t length) {
-        if (buffer_ == nullptr) {
+        if (buffer_ == nullptr || silenced.load(std::memory_order_relaxed)) {
             std::memset(out, 0, length);
             return;
         }
@@ -107,5 +111,7 @@ private:
 }  // namespace
 
 SystemAudioDevice* newSystemAudioDevice() { return new SdlAudioDevice; }
+
+void silenceAudio() { silenced.store(true); }
 
 }  // namespace platform

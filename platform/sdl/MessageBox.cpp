@@ -3,11 +3,30 @@
 
 #include "platform/sdl/Video.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <mutex>
+
 namespace platform {
 
 namespace {
 constexpr int answerYes = 1;
 constexpr int answerNo = 2;
+
+// SDL shows the box from a forked child while the calling thread waits for it. A child must not
+// outlive the program it belongs to (killed, or ended by a lost window): it dies with the thread
+// that forked it, which only ends once the box is answered, unless the whole process goes.
+thread_local bool showingBox = false;
+pid_t boxParent = 0;
+
+void tieBoxChildToParent() {
+    if (!showingBox) return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != boxParent) _exit(1);  // the parent went before the tie was made
+}
 }  // namespace
 
 bool messageBox(Window* owner, const char* text, const char* caption, BoxStyle style) {
@@ -31,8 +50,15 @@ bool messageBox(Window* owner, const char* text, const char* caption, BoxStyle s
     box.message = text;
     box.numbuttons = style == BoxStyle::YesNoQuestion ? 2 : 1;
     box.buttons = style == BoxStyle::YesNoQuestion ? yesNo : ok;
+    static std::once_flag tie;
+    std::call_once(tie, [] {
+        boxParent = getpid();
+        pthread_atfork(nullptr, nullptr, tieBoxChildToParent);
+    });
     int answer = -1;
+    showingBox = true;
     const bool shown = SDL_ShowMessageBox(&box, &answer) == 0;
+    showingBox = false;
     releaseVideo();
     return shown && style == BoxStyle::YesNoQuestion && answer == answerYes;
 }

@@ -16,6 +16,11 @@ File* openFile(const char* path) {
     const HANDLE handle =
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    // A console, a pipe or a device may open too, and reading it could wait for ever.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return nullptr;
+    }
     return new File{handle};
 }
 

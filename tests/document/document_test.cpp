@@ -1,6 +1,7 @@
 // Reading documents from real files: the choice of source, text mode, and the 82-byte reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ using Lines = std::vector<std::string>;
 namespace {
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+std::size_t documentLinesIn(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 }  // namespace
 
@@ -213,4 +218,48 @@ TEST(DocumentRelease, RunningOutOfMemoryLeavesTheBlocksSoFarToRelease) {
     EXPECT_EQ(lineblocks::allocated(82), 2u);
     EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
     EXPECT_EQ(documentLineCount(), 0u);
+}
+
+TEST(DocumentBounds, ReadingStopsAtTheLineBound) {
+    TempFolder folder;
+    // Empty lines: the line bound comes long before the input bound.
+    const std::string path = folder.write("lines.nfo", std::string(maxDocumentLines + 10, '\n'));
+    loadDocument(path.c_str());
+    EXPECT_TRUE(document.linesFromFile);
+    EXPECT_EQ(documentLineCount(), maxDocumentLines);
+    EXPECT_STREQ(documentLine(maxDocumentLines - 1), "\n");
+    releaseDocument();
+
+    const std::string just = folder.write("just.nfo", std::string(maxDocumentLines - 1, '\n') + "last");
+    loadDocument(just.c_str());
+    ASSERT_EQ(documentLineCount(), maxDocumentLines);
+    EXPECT_STREQ(documentLine(maxDocumentLines - 1), "last");
+    releaseDocument();
+}
+
+TEST(DocumentBounds, ReadingStopsAtTheInputBound) {
+    TempFolder folder;
+    // 2 GiB that take no disk: zero bytes, so every 81-byte read is a line of its own.
+    const std::filesystem::path sparse = folder.path / "sparse.nfo";
+    folder.write("sparse.nfo", "");
+    std::filesystem::resize_file(sparse, std::uintmax_t(2) << 30);
+    loadDocument(sparse.string().c_str());
+    EXPECT_EQ(documentLineCount(), (maxDocumentInputBytes + 80) / 81);
+    releaseDocument();
+
+    // The bound falls inside a long last line: its 81-byte pieces up to the bound are kept.
+    const std::string line = std::string(80, 'a') + "\n";
+    std::string text = "abc\n";
+    while (text.size() + line.size() + 100 <= maxDocumentInputBytes) text += line;
+    const std::size_t fullLines = documentLinesIn(text);
+    const std::size_t left = maxDocumentInputBytes - text.size();  // 100 to 180
+    loadDocument(folder.write("full.nfo", text + std::string(300, 'x') + "\n").c_str());
+    Lines tail;
+    for (std::size_t i = fullLines; i < documentLineCount(); ++i) tail.emplace_back(documentLine(i));
+    Lines expected{std::string(81, 'x')};
+    for (std::size_t rest = left - 81; rest > 0; rest -= std::min<std::size_t>(rest, 81))
+        expected.push_back(std::string(std::min<std::size_t>(rest, 81), 'x'));
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(documentLine(fullLines - 1), line);
+    releaseDocument();
 }

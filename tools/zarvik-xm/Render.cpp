@@ -1,5 +1,6 @@
 // zarvik-xm render: plays the module through the player's block renderer into a WAV file or
 // raw PCM on standard output, without any audio device.
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,7 +118,11 @@ int runRender(int argc, char** argv) {
         if (rows.revisitFrame() >= 0) take = std::uint64_t(rows.revisitFrame());
         if (limited && frames + take > maxFrames) take = maxFrames - frames;
         const std::int16_t* samples = xm::lastBlock().samples;
-        for (std::uint64_t i = 0; i < take * 2; ++i) put16(bytes + 2 * i, std::uint16_t(samples[i]));
+        // Little-endian on the way out: where the host is too, the bytes are the samples' own.
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(bytes, samples, std::size_t(take) * 4);
+        else
+            for (std::uint64_t i = 0; i < take * 2; ++i) put16(bytes + 2 * i, std::uint16_t(samples[i]));
         if (std::fwrite(bytes, 4, take, out) != take) writeFailed = true;
         frames += take;
         if (rows.revisitFrame() >= 0 || songFrames < xm::blockFrames || writeFailed) break;
