@@ -39,6 +39,10 @@ void loadDocument(const char* path);
 // the bytes of a file held in memory.
 void loadDocumentFile(platform::File* file, bool utf8);
 void loadDocumentBytes(const unsigned char* data, std::size_t size, bool utf8);
+// Reads `path` alone, by the same rules, in place of the current document, whose lines are then
+// released as at shutdown. False, with the document left as it is, when the file does not open.
+// Only std::bad_alloc escapes, and then the document is left as it is too.
+bool replaceDocument(const char* path);
 // Frees the line blocks read from a file (never the built-in lines) and empties the list.
 void releaseDocument();
 

@@ -15,6 +15,7 @@ namespace xm {
 struct PlayerState {
     std::atomic<std::uint32_t> masterVolume;  // 0..32768; 0: never set
     std::atomic<std::uint8_t> paused;
+    std::atomic<std::uint8_t> muted;  // output silent, song running
     std::uint8_t stopAtEnd;  // written before the feed thread starts
     char songTitle[21];
 };
@@ -88,6 +89,7 @@ struct OutputState {
     alignas(64) std::int16_t outputRing[ringBlocks * blockFrames * 2];  // left, right, ...
     BlockInfo blockInfo[ringBlocks];
     std::uint32_t writeBlock;              // 0..15, the next block to render
+    bool blockSounds[ringBlocks];          // rendered while not muted
     std::atomic<std::uint32_t> elapsedMs;  // song milliseconds mixed since the start
     // Called after every tick boundary with the frame of the block at which the new tick begins;
     // lets an offline renderer follow the rows. Null in the player.
@@ -99,6 +101,8 @@ extern OutputState output;
 // paused), fewer once it has ended with stopAtEnd: the frames before the end, the rest of the
 // block silent, and 0 for every block after.
 int renderBlock();
+// Clears every ring block but `playing` that was rendered unmuted, so that a mute is heard at once.
+void silenceRingExcept(std::uint32_t playing);
 // Converts one accumulator to a 16-bit sample with the master volume (0..32768); `magnitude`
 // gets the unsigned output for the side's level sum. 32767 x 16320 is the accumulators' full scale.
 inline std::int16_t convertSample(std::int32_t v, std::uint32_t masterVolume, std::uint32_t& magnitude) {

@@ -95,6 +95,8 @@ void feedThreadMain() {
             platform::sleepMs(pollMs);
             return;
         }
+        // What is already rendered ahead would otherwise sound for the ring's length.
+        if (player.muted.load() != 0) silenceRingExcept(playingBlock());
         if (output.writeBlock == playing) {
             playing = playingBlock();
             continue;
@@ -181,6 +183,10 @@ void xmPause() { player.paused.store(1); }
 void xmResume() { player.paused.store(0); }
 
 void xmSetVolume(std::uint32_t level) { player.masterVolume.store(masterVolumeTable[level < 25 ? level : 25]); }
+
+void xmSetMute(std::uint32_t muted) { player.muted.store(muted != 0); }
+
+std::uint32_t xmGetMute() { return player.muted.load(); }
 
 void xmSetOrder(std::uint16_t songPosition) { requestOrder(songPosition); }
 

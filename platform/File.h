@@ -1,8 +1,9 @@
-// Reading existing regular files, with read access shared with other readers.
+// Reading existing regular files, with read access shared with other readers. Paths are UTF-8.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace platform {
 
@@ -15,5 +16,9 @@ File* openFile(const char* path);
 std::int64_t readFile(File* file, void* destination, std::size_t n);
 bool seekFile(File* file, std::int64_t offsetFromStart);
 void closeFile(File* file);
+
+// A C stream over a path, for the tools that write files. Paths are UTF-8 here as everywhere
+// (any script on Windows). Null when it does not open.
+std::FILE* openStream(const char* path, const char* mode);
 
 }  // namespace platform

@@ -21,10 +21,12 @@ struct WindowEvent {
         Wheel,        // wheel: signed distance, positive away from the user
         Close,        // close box, Alt+F4, the window manager
         ScreenSaver,  // the system wants to start the screen saver or power the monitor down
+        Drop,         // path: a file dropped onto the window (the first, when several were)
     };
     Type type;
     int key = 0;
     int wheel = 0;
+    const char* path = nullptr;  // UTF-8; valid only while the event is delivered
 };
 
 // Receives the window's events on the main thread. Returning true means the event was handled

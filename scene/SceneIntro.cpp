@@ -152,6 +152,12 @@ bool SceneIntro::update(double dt) {
     return true;
 }
 
+bool showDroppedDocument(const char* path, int height) {
+    if (!replaceDocument(path)) return false;
+    scene::glideIn(state().view, height);
+    return true;
+}
+
 void SceneIntro::onKey(int code) {
     scene::SceneState& s = state();
     scene::handleKey(s.view, *s.flash, code);

@@ -47,4 +47,6 @@ void closeFile(File* file) {
     delete file;
 }
 
+std::FILE* openStream(const char* path, const char* mode) { return std::fopen(path, mode); }
+
 }  // namespace platform

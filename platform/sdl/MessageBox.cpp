@@ -1,6 +1,8 @@
 // Message boxes over SDL's own box, which needs no window manager.
 #include "platform/MessageBox.h"
 
+#include <string>
+
 #include "platform/sdl/Video.h"
 
 #include <pthread.h>
@@ -39,6 +41,10 @@ bool messageBox(Window* owner, const char* text, const char* caption, BoxStyle s
     static const SDL_MessageBoxButtonData ok[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, answerYes, "OK"},
     };
+    // SDL's box draws a tab as a glyph of its own; the texts use tabs only as gaps.
+    std::string message = text != nullptr ? text : "";
+    for (char& c : message)
+        if (c == '\t') c = ' ';
     SDL_MessageBoxData box{};
     // SDL has no question icon: the question is shown as information.
     box.flags = style == BoxStyle::Error     ? SDL_MESSAGEBOX_ERROR
@@ -47,7 +53,7 @@ bool messageBox(Window* owner, const char* text, const char* caption, BoxStyle s
     box.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
     box.window = owner != nullptr ? owner->sdl : nullptr;
     box.title = caption;
-    box.message = text;
+    box.message = message.c_str();
     box.numbuttons = style == BoxStyle::YesNoQuestion ? 2 : 1;
     box.buttons = style == BoxStyle::YesNoQuestion ? yesNo : ok;
     static std::once_flag tie;

@@ -13,6 +13,7 @@ class Window {
 public:
     SDL_Window* sdl = nullptr;
     WindowHandler* handler = nullptr;
+    bool dropTaken = false;  // the drop under way has delivered its first file
 };
 
 // Reference-counted SDL video start-up; false when no video driver works.

@@ -47,7 +47,7 @@ constexpr Uint32 ignoredEvents[] = {
     SDL_KEYUP,           SDL_TEXTINPUT,      SDL_TEXTEDITING,   SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN,
     SDL_MOUSEBUTTONUP,   SDL_FINGERDOWN,     SDL_FINGERUP,      SDL_FINGERMOTION, SDL_KEYMAPCHANGED,
     SDL_JOYAXISMOTION,   SDL_JOYBUTTONDOWN,  SDL_JOYBUTTONUP,   SDL_CLIPBOARDUPDATE,
-    SDL_DROPFILE,        SDL_DROPBEGIN,      SDL_DROPCOMPLETE,  SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED,
+    SDL_DROPTEXT,        SDL_DROPBEGIN,      SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED,
 };
 
 // The X server's own events pass here (on the thread that pumps) only to see the window being
@@ -78,6 +78,9 @@ bool registerWindowClass(const char* className) {
     for (Uint32 type : ignoredEvents) SDL_EventState(type, SDL_IGNORE);
     SDL_SetEventFilter(watchServerEvents, nullptr);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    // Files dropped onto the window: one event per file, then the drop's end.
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
     SDL_StopTextInput();
     registeredClasses.emplace_back(className);
     return true;
@@ -160,6 +163,17 @@ bool pumpOneEvent(Window* window) {
             if (event.window.windowID == ownId && event.window.event == SDL_WINDOWEVENT_CLOSE)
                 deliver(window, {WindowEvent::Close, 0, 0});
             break;
+        case SDL_DROPCOMPLETE:
+            window->dropTaken = false;
+            break;
+        case SDL_DROPFILE: {
+            // Only the first file of a drop counts, as only the first argument does.
+            if (event.drop.windowID == ownId && !window->dropTaken)
+                deliver(window, {WindowEvent::Drop, 0, 0, event.drop.file});
+            window->dropTaken = true;
+            SDL_free(event.drop.file);
+            break;
+        }
         case SDL_QUIT:  // a termination signal, or the last window closed
             deliver(window, {WindowEvent::Close, 0, 0});
             break;

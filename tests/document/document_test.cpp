@@ -263,3 +263,52 @@ TEST(DocumentBounds, ReadingStopsAtTheInputBound) {
     EXPECT_EQ(documentLine(fullLines - 1), line);
     releaseDocument();
 }
+
+TEST(DocumentReplace, AFileThatOpensReplacesTheDocumentAndOneThatDoesNotLeavesIt) {
+    TempFolder folder;
+    const std::string first = folder.write("first.nfo", "one\r\ntwo\n");
+    const std::string second = folder.write("second.nfo", "three\x1a" "hidden\n");
+    const std::string empty = folder.write("empty.nfo", "");
+    folder.write("readme.nfo", "readme\n");
+    std::filesystem::create_directory(folder.path / "sub");
+
+    lineblocks::startWatching();
+    loadDocument("missing.nfo");
+    ASSERT_EQ(documentLines(), (Lines{"readme\n"}));
+    // Nothing falls back on a drop: the file itself, by the start-up rules, or no change.
+    for (const std::string& unopenable : {std::string("missing.nfo"), std::string(""), (folder.path / "sub").string()}) {
+        EXPECT_FALSE(replaceDocument(unopenable.c_str())) << unopenable;
+        EXPECT_EQ(documentLines(), (Lines{"readme\n"})) << unopenable;
+    }
+    EXPECT_FALSE(replaceDocument(nullptr));
+    EXPECT_TRUE(replaceDocument(first.c_str()));
+    EXPECT_EQ(documentLines(), (Lines{"one\n", "two\n"}));
+    EXPECT_TRUE(replaceDocument(second.c_str()));
+    EXPECT_EQ(documentLines(), (Lines{"three"}));
+    EXPECT_TRUE(replaceDocument(empty.c_str()));
+    EXPECT_EQ(documentLineCount(), 0u);
+    EXPECT_TRUE(document.linesFromFile);
+    releaseDocument();
+    lineblocks::stopWatching();
+    EXPECT_EQ(lineblocks::allocated(82), 4u);
+    EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
+}
+
+TEST(DocumentReplace, TheBuiltInLinesAreNeverFreedAndRunningOutOfMemoryKeepsTheDocument) {
+    TempFolder folder;
+    const std::string path = folder.write("art.nfo", "a\nb\nc\n");
+    lineblocks::startWatching();
+    loadDocument("missing.nfo");
+    ASSERT_EQ(documentLineCount(), builtinDocumentLineCount);
+    lineblocks::failAfter(2);
+    EXPECT_THROW(replaceDocument(path.c_str()), std::bad_alloc);
+    EXPECT_EQ(documentLineCount(), builtinDocumentLineCount);
+    EXPECT_EQ(documentLine(0), builtinDocumentLines[0]);
+    EXPECT_TRUE(replaceDocument(path.c_str()));
+    EXPECT_EQ(documentLines(), (Lines{"a\n", "b\n", "c\n"}));
+    releaseDocument();
+    lineblocks::stopWatching();
+    EXPECT_EQ(lineblocks::freesOfBuiltinLines(), 0u);
+    EXPECT_EQ(lineblocks::unknownFrees(), 0u);
+    EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
+}

@@ -5,12 +5,13 @@
 
 #include "Commands.h"
 #include "music/Offline.h"
+#include "platform/File.h"
 
 namespace zxm {
 
 bool loadSongFile(const char* path) {
     // The loader cannot tell a missing file from a bad module; ask first for a clear message.
-    std::FILE* probe = std::fopen(path, "rb");
+    std::FILE* probe = platform::openStream(path, "rb");
     if (!probe) {
         fail("cannot read %s: %s", path, std::strerror(errno));
         return false;

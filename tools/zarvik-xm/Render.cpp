@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "RowTracker.h"
 #include "music/Offline.h"
+#include "platform/File.h"
 #include "platform/Terminal.h"
 
 namespace zxm {
@@ -88,7 +89,7 @@ int runRender(int argc, char** argv) {
     if (!loadSongFile(paths[0])) return 1;
 
     if (toStdout) platform::setBinaryStandardOutput();
-    std::FILE* out = toStdout ? stdout : std::fopen(paths[1], "wb");
+    std::FILE* out = toStdout ? stdout : platform::openStream(paths[1], "wb");
     if (!out) {
         xm::unloadSong();
         return fail("cannot write %s", paths[1]);
