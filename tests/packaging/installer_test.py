@@ -159,12 +159,15 @@ def wine(s, *command):
                           stderr=subprocess.DEVNULL).returncode
 
 
-def bar_at_top(pixels):
-    """The test document's first line, 80 full blocks: one bright bar across the text columns."""
-    rows = [pixels[y * 720:(y + 1) * 720] for y in range(len(pixels) // 720)]
+def bars_at_top(pixels):
+    """The test document's first and third lines, 80 full blocks each: two bright bars across the
+    text columns, two text rows (16 pixels) apart, near the top. Nothing in the built-in document
+    looks like that."""
     bright = lambda p: p[0] + p[1] + p[2] > 300
-    return any(all(bright(row[x]) for x in range(9, 489, 4)) and not bright(row[489]) and not bright(row[8])
-               for row in rows)
+    rows = [pixels[y * 720:(y + 1) * 720] for y in range(len(pixels) // 720)]
+    bar = [all(bright(row[x]) for x in range(9, 489, 4)) and not bright(row[489]) and not bright(row[8])
+           for row in rows]
+    return any(bar[y] and bar[y + 16] for y in range(len(bar) - 16))
 
 
 def check_installer(setup, programs, smoke, probe, scratch, watch):
@@ -211,14 +214,19 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
         # Explorer runs the registered command with the file's path in place of %1.
         document = os.path.join(s.directory, "release notes.nfo")
         with open(document, "wb") as f:
-            f.write(b"\xdb" * 80 + b"\r\n" + b"installed and opened\r\n")
+            f.write(b"\xdb" * 80 + b"\r\n" + b"installed and opened\r\n" + b"\xdb" * 80 + b"\r\n")
         path = "Z:" + document.replace("/", "\\")
         s.viewer = subprocess.Popen(["wine", exe, path], cwd=s.directory, env=s.env, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         s.processes.append(s.viewer)
         s.answer("<3", "&No")
         x, y = smoke.viewer_window(s)["origin"]
-        smoke.wait_for("the file's first line at the top", lambda: bar_at_top(s.pixels(x, y, 720, 16)))
+        last = []
+        try:
+            smoke.wait_for("the file at the top", lambda: bars_at_top(last.append(s.pixels(x, y, 720, 32)) or last[-1]))
+        except smoke.Failure:
+            rows = [sum(sum(p) > 300 for p in last[-1][r * 720:(r + 1) * 720]) for r in range(32)]
+            raise Failure("the file is not at the top; bright pixels in the top rows: %r" % rows)
         smoke.end_with(s, "Escape")
         watch.lap("the installed viewer shows the file")
 
