@@ -9,6 +9,7 @@
 #include "platform/File.h"
 
 Document document;
+DocumentSettings documentSettings;
 
 namespace {
 
@@ -19,6 +20,21 @@ struct FileCloser {
     void operator()(platform::File* file) const { platform::closeFile(file); }
 };
 using OpenFile = std::unique_ptr<platform::File, FileCloser>;
+
+// Appends every line the reader gives, each in a block of its own.
+void readLines(TextModeReader& reader) {
+    // Raised before the first block is stored, so that a std::bad_alloc part-way leaves a
+    // document whose blocks releaseDocument still frees.
+    document.linesFromFile = true;
+    char buffer[lineBlockSize];
+    while (reader.readLine(buffer, sizeof buffer)) {
+        // A zero byte inside the read ends the line's text; the rest of that read is dropped.
+        std::unique_ptr<char[]> block(new char[lineBlockSize]);
+        std::strcpy(block.get(), buffer);
+        document.lines.push_back(block.get());
+        block.release();
+    }
+}
 
 OpenFile openDocumentFile(const char* path) {
     // The empty path, a directory and an unreadable file all come back null and fall through.
@@ -39,18 +55,18 @@ void loadDocument(const char* path) {
         return;
     }
 
-    // Raised before the first block is stored, so that a std::bad_alloc part-way leaves a
-    // document whose blocks releaseDocument still frees.
-    document.linesFromFile = true;
-    TextModeReader reader(file.get());
-    char buffer[lineBlockSize];
-    while (reader.readLine(buffer, sizeof buffer)) {
-        // A zero byte inside the read ends the line's text; the rest of that read is dropped.
-        std::unique_ptr<char[]> block(new char[lineBlockSize]);
-        std::strcpy(block.get(), buffer);
-        document.lines.push_back(block.get());
-        block.release();
-    }
+    TextModeReader reader(file.get(), documentSettings.utf8);
+    readLines(reader);
+}
+
+void loadDocumentFile(platform::File* file, bool utf8) {
+    TextModeReader reader(file, utf8);
+    readLines(reader);
+}
+
+void loadDocumentBytes(const unsigned char* data, std::size_t size, bool utf8) {
+    TextModeReader reader(data, size, utf8);
+    readLines(reader);
 }
 
 void releaseDocument() {

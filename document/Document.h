@@ -13,9 +13,23 @@ struct Document {
 
 extern Document document;
 
+namespace platform {
+class File;
+}
+
+// What the command line changes about reading documents.
+struct DocumentSettings {
+    bool utf8 = false;  // decode UTF-8 into code-page-437 bytes (a byte-order mark does so anyway)
+};
+extern DocumentSettings documentSettings;
+
 // Fills the document from `path`, else "readme.nfo" in the working directory, else the built-in
 // text. Files that cannot be opened are no error; only std::bad_alloc escapes.
 void loadDocument(const char* path);
+// One source read into the document by the same rules, with no fall-back: an open file, or
+// the bytes of a file held in memory.
+void loadDocumentFile(platform::File* file, bool utf8);
+void loadDocumentBytes(const unsigned char* data, std::size_t size, bool utf8);
 // Frees the line blocks read from a file (never the built-in lines) and empties the list.
 void releaseDocument();
 

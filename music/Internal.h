@@ -28,7 +28,7 @@ std::uint8_t heardBlock();
 bool playerActive();
 
 // ---- Sources (Source.cpp) ----
-// Selects the source for the next openSource, as xmPlay's step 2 does, and resets its position.
+// Selects the source for the next openSource (xmPlay's module) and resets its position.
 void selectSource(const void* source, std::uint32_t param, std::uint32_t flags);
 bool openSource();
 void readSource(void* destination, std::int32_t n);
@@ -69,6 +69,8 @@ void stepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind w
 void updateVoice(Channel& channel, const Instrument* instrument, const Sample& sample);
 constexpr int blockFrames = 1024;
 extern std::int32_t mixBuffer[blockFrames * 2];  // left, right, left, ...
+// Adds every sounding voice into frames out..out + n - 1 of mixBuffer, which start the run at
+// zero; a sum beyond the 32-bit range is held at its end.
 void mixVoices(int out, int n);
 
 // ---- Output (Output.cpp) ----

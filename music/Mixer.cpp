@@ -3,6 +3,8 @@
 #include "music/Internal.h"
 #include "music/MixerWide.h"
 
+#include <cstdint>
+
 namespace xm {
 
 std::int32_t mixBuffer[blockFrames * 2];
@@ -39,8 +41,8 @@ inline u64 usableStep(Voice& v) {
     return step;
 }
 
-// One interpolated, volume-scaled frame into one side of the accumulator. The sum wraps rather
-// than overflows when many loud voices pile up; the conversion saturates what stays in range.
+// One interpolated, volume-scaled frame into one side of the accumulator. The addition wraps
+// rather than overflows; mixVoices keeps each run's sum within range (see the headroom below).
 inline void addSide(std::int32_t* slot, i64 x, std::int32_t volume) {
     const i64 t = x * volume;
     const i64 r = (t >> 6) + (t < 0 ? 1 : 0);
@@ -180,6 +182,17 @@ void mixVoice(Voice& v, int out, int n) {
             }
             const bool ramping = v.rampFramesLeft > 0;
 
+            // A faded-out voice adds nothing: it moves over the rest of the run in one step, and the
+            // boundary arithmetic folds the whole way into its loop as pass after pass would. Exact
+            // only while the position keeps the step's cleared low bits, as the player's voices do.
+            if (!ramping && v.currentLeft == 0 && v.currentRight == 0 && (pos & stepLowBits) == 0 &&
+                (!v.direction || s.loopType == LoopPingPong)) {
+                const u64 travel = u64(m) * step;
+                setPosition64(v, v.direction ? pos - travel : pos + travel);
+                if (travel >= distance) crossBoundary(v, edge, loopStart, loopEnd);
+                return;
+            }
+
             // Beyond what this pass can reach (the run, or the ramp) k only has to be larger;
             // within it, an estimate from the reciprocal is corrected to the exact quotient.
             const u64 reach = ramping && v.rampFramesLeft < m ? v.rampFramesLeft : u64(m);
@@ -232,16 +245,68 @@ void mixVoice(Voice& v, int out, int n) {
     }
 }
 
+// Headroom. One voice adds at most 2^21 x volume / 128 to a side per frame, so about eight loud
+// voices fill the 32-bit accumulators. The bound of each voice is summed per run; before it can
+// pass 2^31 the accumulators move into 64-bit totals and start again from zero. The run then
+// ends with the exact sum, held to the 32-bit range, which the conversion saturates to ±32767.
+constexpr i64 accumulatorLimit = INT32_MAX;
+
+std::int64_t spilledSums[blockFrames * 2];
+
+inline i64 magnitude(i64 x) { return x < 0 ? -x : x; }
+
+// The most a voice adds to one side per frame in this run. The ramp moves the volume from the
+// current one towards target x 128 and may end up to 127 short of it.
+inline i64 sideBound(std::int32_t current, std::int32_t target) {
+    const i64 a = magnitude(current);
+    const i64 b = magnitude(i64(target) * 128);
+    return ((a > b ? a : b) + 127) << 14;
+}
+
+void spill(int out, int n, bool first) {
+    std::int32_t* mix = mixBuffer + 2 * out;
+    std::int64_t* totals = spilledSums + 2 * out;
+    if (spillWide(mix, totals, 2 * n, first)) return;
+    for (int i = 0; i < 2 * n; ++i) {
+        totals[i] = first ? mix[i] : totals[i] + mix[i];
+        mix[i] = 0;
+    }
+}
+
+void settle(int out, int n) {
+    std::int32_t* mix = mixBuffer + 2 * out;
+    const std::int64_t* totals = spilledSums + 2 * out;
+    if (settleWide(mix, totals, 2 * n)) return;
+    for (int i = 0; i < 2 * n; ++i) {
+        const i64 t = totals[i] + mix[i];
+        mix[i] = std::int32_t(t > accumulatorLimit ? accumulatorLimit : t < -accumulatorLimit ? -accumulatorLimit : t);
+    }
+}
+
 }  // namespace
 
 void mixVoices(int out, int n) {
     if (out < 0 || out >= blockFrames || n <= 0 || !song.voices) return;
     if (n > blockFrames - out) n = blockFrames - out;
     const std::uint32_t voiceCount = 2 * (song.channelCount <= maxChannels ? song.channelCount : maxChannels);
+    i64 usedLeft = 0, usedRight = 0;
+    bool spilled = false;
     for (std::uint32_t i = 0; i < voiceCount; ++i) {
         Voice& v = song.voices[i];
-        if (v.sample) mixVoice(v, out, n);
+        if (!v.sample) continue;
+        const i64 left = sideBound(v.currentLeft, v.leftTarget);
+        const i64 right = sideBound(v.currentRight, v.rightTarget);
+        if (usedLeft + left > accumulatorLimit || usedRight + right > accumulatorLimit) {
+            spill(out, n, !spilled);
+            spilled = true;
+            usedLeft = 0;
+            usedRight = 0;
+        }
+        usedLeft += left;
+        usedRight += right;
+        mixVoice(v, out, n);
     }
+    if (spilled) settle(out, n);
 }
 
 }  // namespace xm

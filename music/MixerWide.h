@@ -1,5 +1,6 @@
-// The mixer's frame loop four frames at a time and the block conversion eight samples at a
-// time, for processors that have the instructions.
+// The mixer's frame loop eight frames at a time at steady volumes (four while ramping), the
+// headroom steps, and the block conversion eight samples at a time, for processors that have
+// the instructions.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,13 @@ void allowWideFrames(bool allowed);
 // exactly as the one-frame loop would, and advances the position and volumes; returns the
 // frames done.
 int mixWideFrames(WideFrames& w, std::int32_t* out, int frames);
+
+// The mixer's headroom steps for `values` accumulators: spillWide moves them into 64-bit
+// totals (set on the first spill, added after) and clears them; settleWide puts the totals plus
+// what was mixed since back, held to ±(2^31 - 1). False (and nothing done) without the
+// instructions.
+bool spillWide(std::int32_t* mix, std::int64_t* totals, int values, bool first);
+bool settleWide(std::int32_t* mix, const std::int64_t* totals, int values);
 
 // convertBlock's work, exactly as convertSample does it for each accumulator; false (and
 // nothing done) where the processor lacks the instructions.

@@ -8,6 +8,7 @@
 
 #include "app/GLWindow.h"
 #include "document/Document.h"
+#include "gfx/TunedPi.h"
 #include "music/Xm.h"
 #include "scene/ScenePasses.h"
 #include "scene/SceneState.h"
@@ -117,9 +118,9 @@ bool SceneIntro::update(double dt) {
     frame.width = window->width;
     frame.height = window->height;
     frame.aspect = static_cast<float>(frame.width) / static_cast<float>(frame.height);
-    // The wobble follows the time before this update's step; 3.14 stands in for pi.
+    // The wobble follows the time before this update's step.
     const float t = static_cast<float>(s.view.sceneTime);
-    const float theta = t * 30 * 3.14f / 180;
+    const float theta = t * 30 * gfx::tunedPi / 180;
     frame.sine = std::sin(theta);
     frame.cosine = std::cos(theta);
     const int songPosition = static_cast<int>(xmGetPosition() >> 16);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/Cp437.h"
+#include "document/Utf8.h"
 
 namespace {
 
@@ -18,21 +19,6 @@ constexpr std::size_t maximumLineBytes = 81;  // what one read of the document t
 [[noreturn]] void fail(const char* source, std::size_t line, std::size_t column, const std::string& why) {
     std::fprintf(stderr, "%s:%zu:%zu: %s\n", source, line + 1, column + 1, why.c_str());
     std::exit(1);
-}
-
-// Decodes one UTF-8 sequence at `at`; 0xFFFFFFFF when it is malformed.
-char32_t decode(const std::string& text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    int more = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
-    if (more < 0) return 0xFFFFFFFF;
-    char32_t codePoint = more == 0 ? lead : lead & (0x3F >> more);
-    for (; more > 0; --more) {
-        if (at == text.size()) return 0xFFFFFFFF;
-        const auto next = static_cast<unsigned char>(text[at++]);
-        if ((next & 0xC0) != 0x80) return 0xFFFFFFFF;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    return codePoint;
 }
 
 std::string literal(const std::string& bytes) {
@@ -81,8 +67,10 @@ int main(int argc, char** argv) {
         std::string bytes;
         std::size_t column = 0;
         for (std::size_t at = 0; at < line.size(); ++column) {
-            const char32_t codePoint = decode(line, at);
-            if (codePoint == 0xFFFFFFFF) fail(source, number, column, "malformed UTF-8");
+            char32_t codePoint;
+            const int length = decodeUtf8(reinterpret_cast<const unsigned char*>(line.data()) + at, line.size() - at, codePoint);
+            if (length == 0) fail(source, number, column, "malformed UTF-8");
+            at += length;
             const int byte = cp437Byte(codePoint);
             if (byte < 0) {
                 char why[96];

@@ -52,21 +52,27 @@ std::vector<std::uint8_t> encodeBmp24(const Image& image) {
     return out;
 }
 
-std::optional<Image> decodeBmp24(const std::uint8_t* data, std::size_t size) {
-    if (size < bmpPixelOffset || data[0] != 'B' || data[1] != 'M') return std::nullopt;
+std::optional<Bmp24Layout> bmp24Layout(const std::uint8_t* data, std::size_t size) {
+    if (data == nullptr || size < bmpPixelOffset || data[0] != 'B' || data[1] != 'M') return std::nullopt;
     const std::uint32_t offset = get32(data + 10);
     const std::uint32_t infoSize = get32(data + 14);
-    const std::int32_t width = static_cast<std::int32_t>(get32(data + 18));
-    const std::int32_t height = static_cast<std::int32_t>(get32(data + 22));
+    const auto width = static_cast<std::int32_t>(get32(data + 18));
+    const auto height = static_cast<std::int32_t>(get32(data + 22));
     if (infoSize < bmpInfoHeaderSize || get16(data + 26) != 1 || get16(data + 28) != 24 || get32(data + 30) != 0)
         return std::nullopt;
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return std::nullopt;
+    if (width <= 0 || height <= 0 || width > maximumBmpSide || height > maximumBmpSide) return std::nullopt;
     const std::size_t stride = bmpRowStride(width);
-    if (offset > size || size - offset < stride * height) return std::nullopt;
-    Image image(width, height);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = data + offset + stride * y;
-        for (int x = 0; x < width; ++x) image.at(x, y) = {row[3 * x + 2], row[3 * x + 1], row[3 * x], 255};
+    if (offset > size || size - offset < stride * static_cast<std::size_t>(height)) return std::nullopt;
+    return Bmp24Layout{offset, width, height, stride};
+}
+
+std::optional<Image> decodeBmp24(const std::uint8_t* data, std::size_t size) {
+    const auto layout = bmp24Layout(data, size);
+    if (!layout) return std::nullopt;
+    Image image(layout->width, layout->height);
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* row = data + layout->pixelOffset + layout->stride * y;
+        for (int x = 0; x < image.width; ++x) image.at(x, y) = {row[3 * x + 2], row[3 * x + 1], row[3 * x], 255};
     }
     return image;
 }

@@ -1,76 +1,71 @@
-// PNG without a compressor: the deflate stream is made of stored blocks, which every reader accepts.
+// libpng reports failure by a long jump: encodeRows keeps nothing with a destructor between
+// setjmp and the calls that may jump, and the rows are laid out before it starts.
 #include "PngFile.h"
 
-#include <array>
-#include <string_view>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace resgen {
 namespace {
 
-// CRC-32 with the reflected polynomial 0xEDB88320, as PNG chunks use.
-constexpr std::array<std::uint32_t, 256> crcTable = [] {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}();
-
-void putBe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+void appendToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
 }
 
-void putChunk(std::vector<std::uint8_t>& out, std::string_view type, const std::vector<std::uint8_t>& body) {
-    putBe32(out, static_cast<std::uint32_t>(body.size()));
-    const std::size_t start = out.size();
-    out.insert(out.end(), type.begin(), type.end());
-    out.insert(out.end(), body.begin(), body.end());
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = start; i < out.size(); ++i) crc = crcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
-    putBe32(out, crc ^ 0xFFFFFFFFu);
+void noFlush(png_structp) {}
+
+bool encodeRows(int width, int height, int colourType, png_bytepp rows, std::vector<std::uint8_t>* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, appendToVector, noFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const Image& image) {
-    std::vector<std::uint8_t> raw;  // filter byte 0, then the row's RGBA bytes
-    raw.reserve((static_cast<std::size_t>(image.width) * 4 + 1) * image.height);
+    const bool opaque = std::all_of(image.pixels.begin(), image.pixels.end(), [](const Rgba& p) { return p.a == 255; });
+    const int channels = opaque ? 3 : 4;
+    const std::size_t stride = static_cast<std::size_t>(image.width) * channels;
+    std::vector<png_byte> bytes(stride * image.height);
+    std::vector<png_bytep> rows(image.height);
     for (int y = 0; y < image.height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < image.width; ++x) {
+        png_bytep row = rows[y] = bytes.data() + stride * y;
+        for (int x = 0; x < image.width; ++x, row += channels) {
             const Rgba& p = image.at(x, y);
-            raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
+            row[0] = p.r;
+            row[1] = p.g;
+            row[2] = p.b;
+            if (!opaque) row[3] = p.a;
         }
     }
-
-    std::vector<std::uint8_t> zlib = {0x78, 0x01};
-    std::uint32_t a = 1, b = 0;  // Adler-32
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    std::size_t pos = 0;
-    do {
-        const std::size_t len = std::min<std::size_t>(65535, raw.size() - pos);
-        zlib.push_back(pos + len == raw.size() ? 1 : 0);  // BFINAL, stored
-        zlib.insert(zlib.end(), {static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(len >> 8),
-                                 static_cast<std::uint8_t>(~len), static_cast<std::uint8_t>(~len >> 8)});
-        zlib.insert(zlib.end(), raw.begin() + pos, raw.begin() + pos + len);
-        pos += len;
-    } while (pos < raw.size());
-    putBe32(zlib, (b << 16) | a);
-
-    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> header;
-    putBe32(header, image.width);
-    putBe32(header, image.height);
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter set, no interlace
-    putChunk(out, "IHDR", header);
-    putChunk(out, "IDAT", zlib);
-    putChunk(out, "IEND", {});
+    std::vector<std::uint8_t> out;
+    if (!encodeRows(image.width, image.height, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, rows.data(),
+                    &out))
+        out.clear();
     return out;
+}
+
+bool writePngFile(const std::string& path, const Image& image) {
+    const std::vector<std::uint8_t> bytes = encodePng(image);
+    if (bytes.empty()) return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace resgen

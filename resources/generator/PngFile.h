@@ -1,13 +1,17 @@
-// Minimal PNG writer (8-bit RGBA, uncompressed deflate blocks): icons and inspection images.
+// PNG files through libpng: 8-bit RGB for opaque pictures, RGBA for the rest (the icons).
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Image.h"
 
 namespace resgen {
 
+// The whole file in memory; empty when libpng fails (it only can for want of memory).
 std::vector<std::uint8_t> encodePng(const Image& image);
+// False when the file cannot be written.
+bool writePngFile(const std::string& path, const Image& image);
 
 }  // namespace resgen

@@ -62,21 +62,15 @@ TEST(EmbeddedResources, OddWidthRowsArePaddedToFourBytes) {
     EXPECT_EQ(found[0]->size, 54u + 344u * 114u);
 }
 
-TEST(EmbeddedResources, TheSongIsRawDataOneWhenTheBuildHasIt) {
+TEST(EmbeddedResources, TheSongIsRawDataOne) {
     const auto found = restest::findAll(platform::ResourceRawData, 1);
     platform::RawData raw{};
-    const bool platformFindsIt = platform::findRawData(1, 0, raw);
-#ifdef ZARVIK_EMBEDS_SONG
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_TRUE(platformFindsIt);
+    EXPECT_TRUE(platform::findRawData(1, 0, raw));
     EXPECT_EQ(raw.data, found[0]->data);
     EXPECT_EQ(raw.size, found[0]->size);
     ASSERT_GT(found[0]->size, 60u);
     EXPECT_EQ(std::memcmp(found[0]->data, "Extended Module: ", 17), 0);
-#else
-    EXPECT_TRUE(found.empty());
-    EXPECT_FALSE(platformFindsIt);
-#endif
 }
 
 TEST(EmbeddedResources, MalformedBitmapsAreToldApart) {

@@ -51,19 +51,14 @@ TEST(NativeResources, EachBitmapIsTheFileItCameFromAsA24BitBottomUpSection) {
     EXPECT_EQ(platform::loadBitmap(8), nullptr);
 }
 
-TEST(NativeResources, TheSongIsRawDataOneWhenTheBuildHasIt) {
+TEST(NativeResources, TheSongIsRawDataOne) {
     platform::RawData raw{};
-    const bool found = platform::findRawData(1, 0, raw);
-#ifdef ZARVIK_EMBEDS_SONG
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(platform::findRawData(1, 0, raw));
     const std::vector<unsigned char> song = readFile("song.xm");
     ASSERT_EQ(raw.size, song.size());
     EXPECT_EQ(std::memcmp(raw.data, song.data(), song.size()), 0);
     // Found in the section itself, not in a linked table.
     EXPECT_NE(FindResourceA(nullptr, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(10)), nullptr);
-#else
-    EXPECT_FALSE(found);
-#endif
     EXPECT_FALSE(platform::findRawData(2, 0, raw));
     EXPECT_FALSE(platform::findRawData(reinterpret_cast<std::uintptr_t>("SONG"), 0, raw));
 }

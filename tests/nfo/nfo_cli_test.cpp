@@ -1,0 +1,208 @@
+// zarvik-nfo run as a program: its errors, the text it writes for every byte, standard input,
+// the PNG options, and round trips through UTF-8 over real files.
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "NfoTool.h"
+#include "document/Cp437.h"
+
+using nfotest::readPng;
+using nfotest::run;
+using nfotest::tempPath;
+
+namespace {
+
+const std::string corpus = ZARVIK_CORPUS_DIR "/nfo/";
+
+// Every line of these fits one read, so a round trip through text keeps the document's lines.
+const char* const shortLineFiles[] = {"rel-s.asc", "rel-rev.nfo", "cean-file_id.diz", "rt-cp437-crlf.txt",
+                                      "al-us-alove.asc"};
+
+// The table's code point as UTF-8, written here again so a fault in the program's encoder shows.
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+void expectOneLineError(const nfotest::Result& r, const std::string& what, const std::string& says = "") {
+    EXPECT_EQ(r.status, 1) << what;
+    EXPECT_TRUE(r.out.empty()) << what;
+    ASSERT_FALSE(r.err.empty()) << what;
+    EXPECT_EQ(r.err.rfind("zarvik-nfo: ", 0), 0u) << what << ": " << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": " << r.err;
+    if (!says.empty()) {
+        EXPECT_NE(r.err.find(says), std::string::npos) << what << ": " << r.err;
+    }
+}
+
+}  // namespace
+
+TEST(NfoTool, BadInputIsOneLineAndExitOne) {
+    const std::string art = tempPath("art.nfo"), folder = tempPath("folder"), out = tempPath("out.png");
+    nfotest::writeFile(art, "art\n");
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no command", {}, "no command"},
+        {"unknown command", {"show", art}, "unknown command"},
+        {"missing file", {"png", tempPath("missing.nfo"), out}, "no such file"},
+        {"missing file, text", {"text", tempPath("missing.nfo")}, "no such file"},
+        {"a directory", {"text", folder}, "is a directory"},
+        {"a directory, png", {"png", folder, out}, "is a directory"},
+        {"no output", {"png", art}, "FILE and OUT.png"},
+        {"two inputs for text", {"text", art, art}, "one FILE"},
+        {"scale 0", {"png", "--scale", "0", art, out}, "--scale"},
+        {"scale 9", {"png", "--scale", "9", art, out}, "--scale"},
+        {"scale not a number", {"png", "--scale", "2x", art, out}, "--scale"},
+        {"unknown colours", {"png", "--colours", "pink", art, out}, "--colours"},
+        {"time not a number", {"png", "--time", "soon", art, out}, "--time"},
+        {"lines without count", {"png", "--lines", "3", art, out}, "--lines"},
+        {"lines with count 0", {"png", "--lines", "3:0", art, out}, "--lines"},
+        {"a value missing at the end", {"png", art, out, "--time"}, "--time"},
+        {"unknown option", {"text", "--wide", art}, "--wide"},
+        {"output cannot be written", {"png", art, folder + "/no/such/dir/out.png"}, "cannot write"},
+    };
+    for (const Case& c : cases) expectOneLineError(run(c.args), c.what, c.says);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(NfoTool, AnUnreadableFileIsOneLineAndExitOne) {
+    // As root, the permission bits hold only for another user: the tool then runs as nobody.
+    const std::string folder = tempPath("locked-folder");
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const std::string locked = folder + "/locked.nfo";
+    nfotest::writeFile(locked, "secret\n");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const std::string prefix = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    expectOneLineError(run({"text", locked}, "", prefix), "unreadable", "cannot be read");
+    // The same user and file with the permission back: the refusal came from the bits alone.
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    const auto readable = run({"text", locked}, "", prefix);
+    EXPECT_EQ(readable.status, 0) << readable.err;
+    EXPECT_EQ(readable.out, "secret\n");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(NfoTool, TextWritesEveryByteAsItsCharacterOneLinePerDocumentLine) {
+    // Every byte but the three that shape the input (0 ends a line's text, 10 a line, 26 the
+    // file): 253 bytes, read as lines of 81, 81, 81 and 10. A CR stays, for no LF follows it.
+    std::string bytes;
+    for (int b = 1; b < 256; ++b)
+        if (b != 0x0A && b != 0x1A) bytes += static_cast<char>(b);
+    const std::string file = tempPath("all.nfo");
+    nfotest::writeFile(file, bytes + "\n");
+    std::string expected;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        expected += utf8(cp437Unicode[static_cast<unsigned char>(bytes[i])]);
+        if (i % 81 == 80 || i + 1 == bytes.size()) expected += '\n';
+    }
+    const auto r = run({"text", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    // Spot checks written as an editor shows them.
+    EXPECT_NE(r.out.find("\xE2\x98\xBA\xE2\x98\xBB\xE2\x99\xA5"), std::string::npos);  // bytes 1, 2, 3
+    EXPECT_NE(r.out.find("\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93\xE2\x94\x82"), std::string::npos);  // B0..B3
+    EXPECT_EQ(r.out.substr(r.out.size() - 3), "\xC2\xA0\n");  // 0xFF, the no-break space
+}
+
+TEST(NfoTool, StandardInputReadsAsAFile) {
+    const std::string art = corpus + "rel-rev.nfo";
+    const auto fromFile = run({"text", art});
+    const auto fromInput = run({"text", "-"}, art);
+    EXPECT_EQ(fromInput.status, 0) << fromInput.err;
+    EXPECT_EQ(fromInput.out, fromFile.out);
+    const std::string png = tempPath("file.png");
+    ASSERT_EQ(run({"png", "--time", "3", art, png}).status, 0);
+    const auto piped = run({"png", "--time", "3", "-", "-"}, art);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, nfotest::readFile(png));
+}
+
+TEST(NfoTool, PlainColoursAreLightGreyAndScaleEnlargesEveryPixel) {
+    const std::string art = tempPath("blocks.nfo");
+    nfotest::writeFile(art, std::string(80, '\xDB') + "\n \xDB\n");
+    const std::string one = tempPath("one.png"), three = tempPath("three.png");
+    ASSERT_EQ(run({"png", "--colours", "plain", art, one}).status, 0);
+    ASSERT_EQ(run({"png", "--colours", "plain", "--scale", "3", art, three}).status, 0);
+    const auto small = readPng(nfotest::readFile(one));
+    const auto large = readPng(nfotest::readFile(three));
+    ASSERT_EQ(small.width, 720);
+    ASSERT_EQ(small.height, 8 + 2 * 8 + 8);
+    ASSERT_EQ(large.width, 3 * small.width);
+    ASSERT_EQ(large.height, 3 * small.height);
+    // 80 full blocks are one bar from x = 9 to 488 over the first line's 8 rows, at 170 grey.
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x) {
+            const bool bar = y >= 8 && y < 16 && x >= 9 && x < 489;
+            const bool lone = y >= 16 && y < 24 && x >= 15 && x < 21;  // column 1 of line 1
+            const unsigned char expected = bar || lone ? 170 : 0;
+            const unsigned char* p = small.at(x, y);
+            ASSERT_TRUE(p[0] == expected && p[1] == expected && p[2] == expected) << x << "," << y;
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx)
+                    ASSERT_EQ(std::memcmp(large.at(3 * x + dx, 3 * y + dy), p, 3), 0) << x << "," << y;
+        }
+}
+
+TEST(NfoTool, LinesPicksTheLinesAndTheyKeepTheirOwnColours) {
+    const std::string art = corpus + "rel-rev.nfo";
+    const std::string whole = tempPath("whole.png"), part = tempPath("part.png");
+    ASSERT_EQ(run({"png", "--time", "4.5", art, whole}).status, 0);
+    ASSERT_EQ(run({"png", "--time", "4.5", "--lines", "100:20", art, part}).status, 0);
+    const auto all = readPng(nfotest::readFile(whole));
+    const auto some = readPng(nfotest::readFile(part));
+    ASSERT_EQ(all.height, 162 * 8 + 16);
+    ASSERT_EQ(some.height, 20 * 8 + 16);
+    // Line 100 of the whole picture, in its colour at that index, is line 0 of the part.
+    for (int y = 0; y < 20 * 8; ++y)
+        ASSERT_EQ(std::memcmp(some.at(0, 8 + y), all.at(0, 8 + 100 * 8 + y), 720 * 3), 0) << y;
+    // A range past the end is cut to what there is.
+    ASSERT_EQ(run({"png", "--lines", "150:100", art, part}).status, 0);
+    EXPECT_EQ(readPng(nfotest::readFile(part)).height, 12 * 8 + 16);
+}
+
+TEST(NfoTool, TextRoundTripsThroughUtf8) {
+    for (const char* name : shortLineFiles) {
+        const std::string art = corpus + name;
+        const auto text = run({"text", art});
+        ASSERT_EQ(text.status, 0) << name << ": " << text.err;
+        const std::string utf8File = tempPath("utf8.txt");
+        nfotest::writeFile(utf8File, text.out);
+        // Read back as UTF-8, the same lines come out again, and draw the same picture.
+        const auto again = run({"text", "--utf8", utf8File});
+        EXPECT_EQ(again.out, text.out) << name;
+        const std::string fromBytes = tempPath("bytes.png"), fromUtf8 = tempPath("utf8.png");
+        ASSERT_EQ(run({"png", "--time", "2", art, fromBytes}).status, 0) << name;
+        ASSERT_EQ(run({"png", "--time", "2", "--utf8", utf8File, fromUtf8}).status, 0) << name;
+        EXPECT_EQ(nfotest::readFile(fromBytes), nfotest::readFile(fromUtf8)) << name;
+        // With a byte-order mark in front, no option is needed.
+        nfotest::writeFile(utf8File, "\xEF\xBB\xBF" + text.out);
+        EXPECT_EQ(run({"text", utf8File}).out, text.out) << name;
+    }
+    // A file written as UTF-8 to begin with: what code page 437 lacks becomes '?', once.
+    const auto modern = run({"text", "--utf8", corpus + "pynfogen-phoenix-utf8.nfo"});
+    ASSERT_EQ(modern.status, 0);
+    EXPECT_NE(modern.out.find("TV (2015?2019)"), std::string::npos);
+    const std::string again = tempPath("modern.txt");
+    nfotest::writeFile(again, modern.out);
+    EXPECT_EQ(run({"text", "--utf8", again}).out, modern.out);
+}

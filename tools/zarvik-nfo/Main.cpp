@@ -1,0 +1,184 @@
+// zarvik-nfo: a document as the reader shows it, drawn into a PNG or written out as UTF-8 text.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "BmpFile.h"
+#include "PngFile.h"
+#include "Render.h"
+#include "document/Document.h"
+#include "document/Utf8.h"
+#include "platform/File.h"
+#include "platform/common/EmbeddedTable.h"
+
+namespace {
+
+constexpr int atlasResource = 2;
+// Standard input is read whole before the line rules apply; no real document comes near this.
+constexpr std::size_t standardInputLimit = 64u << 20;
+
+const char usage[] =
+    "usage: zarvik-nfo png [--scale N] [--colours reader|plain] [--time T] [--lines FIRST:COUNT] [--utf8]\n"
+    "                      FILE OUT.png\n"
+    "       zarvik-nfo text [--utf8] FILE\n"
+    "FILE - reads standard input; OUT.png - writes to standard output.\n"
+    "png draws the document with the reader's own font, advance and line breaks: reader colours\n"
+    "are those of the text at scene time T (seconds, default 0), plain is light grey on black;\n"
+    "--scale enlarges every pixel (1 to 8). text writes each document line as one line of UTF-8.\n"
+    "--utf8 reads FILE as UTF-8 (as a file that starts with a byte-order mark always is): each\n"
+    "character code page 437 has becomes its byte, any other '?'.\n";
+
+int fail(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "zarvik-nfo: %s\n", message.c_str());
+    return 1;
+}
+
+struct Failure {
+    std::string message;
+};
+
+// Why a path that the document reader refuses cannot be read, in a few words.
+std::string reasonFor(const char* path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+    if (status.type() == std::filesystem::file_type::directory) return "is a directory";
+    if (!error && status.type() != std::filesystem::file_type::regular) return "not a regular file";
+    return "cannot be read";
+}
+
+// Fills the process-wide document from FILE or standard input, by the reader's rules.
+void loadInput(const char* path, bool utf8) {
+    if (std::strcmp(path, "-") == 0) {
+        std::vector<unsigned char> bytes;
+        unsigned char chunk[65536];
+        for (std::size_t got; bytes.size() <= standardInputLimit && (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        if (std::ferror(stdin)) throw Failure{std::string("standard input: ") + std::strerror(errno)};
+        loadDocumentBytes(bytes.data(), std::min(bytes.size(), standardInputLimit), utf8);
+        return;
+    }
+    platform::File* file = platform::openFile(path);
+    if (file == nullptr) throw Failure{std::string(path) + ": " + reasonFor(path)};
+    loadDocumentFile(file, utf8);
+    platform::closeFile(file);
+}
+
+resgen::Image readerAtlas() {
+    const platform::EmbeddedResource* resource = platform::embedded::find(platform::ResourceBitmap, atlasResource);
+    auto atlas = resource != nullptr ? resgen::decodeBmp24(resource->data, resource->size) : std::nullopt;
+    if (!atlas) throw Failure{"this program carries no glyph atlas"};
+    return *atlas;
+}
+
+bool parseLong(const char* text, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0;
+}
+
+int png(int argc, char** argv) {
+    nfo::RenderOptions options;
+    bool utf8 = false;
+    std::vector<const char*> names;
+    for (int i = 0; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--utf8") {
+            utf8 = true;
+        } else if (option == "--scale" && hasValue) {
+            long scale;
+            if (!parseLong(argv[++i], scale) || scale < 1 || scale > 8) return fail("--scale takes 1 to 8");
+            options.scale = static_cast<int>(scale);
+        } else if (option == "--colours" && hasValue) {
+            const std::string value = argv[++i];
+            if (value != "reader" && value != "plain") return fail("--colours takes reader or plain");
+            options.colours = value == "reader" ? nfo::Colours::Reader : nfo::Colours::Plain;
+        } else if (option == "--time" && hasValue) {
+            char* end = nullptr;
+            options.sceneTime = std::strtof(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !std::isfinite(options.sceneTime))
+                return fail("--time takes seconds, such as 12.5");
+        } else if (option == "--lines" && hasValue) {
+            const std::string value = argv[++i];
+            const std::size_t colon = value.find(':');
+            if (colon == std::string::npos || !parseLong(value.substr(0, colon).c_str(), options.first) ||
+                !parseLong(value.substr(colon + 1).c_str(), options.count) || options.first < 0 || options.count < 1)
+                return fail("--lines takes FIRST:COUNT, a line from 0 and a count from 1");
+        } else if (option.size() > 1 && option[0] == '-') {
+            return fail("png: unknown option or missing value: " + option + " (try zarvik-nfo --help)");
+        } else {
+            names.push_back(argv[i]);
+        }
+    }
+    if (names.size() != 2) return fail("png takes FILE and OUT.png (try zarvik-nfo --help)");
+    const resgen::Image atlas = readerAtlas();
+    loadInput(names[0], utf8);
+    const resgen::Image picture = nfo::renderLines(atlas, document.lines, options);
+    releaseDocument();
+
+    if (std::strcmp(names[1], "-") == 0) {
+        const std::vector<std::uint8_t> bytes = resgen::encodePng(picture);
+        if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+            return fail("cannot write to standard output");
+    } else if (!resgen::writePngFile(names[1], picture)) {
+        return fail(std::string(names[1]) + ": cannot write");
+    }
+    return 0;
+}
+
+int text(int argc, char** argv) {
+    bool utf8 = false;
+    std::vector<const char*> names;
+    for (int i = 0; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--utf8") utf8 = true;
+        else if (option.size() > 1 && option[0] == '-') return fail("text: unknown option " + option + " (try zarvik-nfo --help)");
+        else names.push_back(argv[i]);
+    }
+    if (names.size() != 1) return fail("text takes one FILE (try zarvik-nfo --help)");
+    loadInput(names[0], utf8);
+    std::string out;
+    for (const char* line : document.lines) {
+        const std::size_t length = std::strlen(line);
+        // The line feed a line keeps from the file is the end of the output line, not a glyph.
+        const std::size_t shown = length > 0 && line[length - 1] == '\n' ? length - 1 : length;
+        for (std::size_t i = 0; i < shown; ++i) {
+            char character[4];
+            out.append(character, utf8ForCp437(static_cast<unsigned char>(line[i]), character));
+        }
+        out += '\n';
+    }
+    releaseDocument();
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        return fail("cannot write to standard output");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return fail("no command: png or text (try zarvik-nfo --help)");
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    try {
+        if (command == "png") return png(argc - 2, argv + 2);
+        if (command == "text") return text(argc - 2, argv + 2);
+    } catch (const Failure& failure) {
+        return fail(failure.message);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
+    return fail("unknown command '" + command + "' (try zarvik-nfo --help)");
+}
