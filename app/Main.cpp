@@ -1,18 +1,53 @@
-// The viewer's entry point: the start-up question, the application object, the last catch.
+// The viewer's entry point: the options, the start-up question, the application object, the
+// last catch.
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "app/StartOptions.h"
 #include "app/TestHooks.h"
 #include "app/ZarvikReaderFirst.h"
+#include "music/Xm.h"
 #include "platform/EntryPoint.h"
 #include "platform/MessageBox.h"
+#include "platform/StartupText.h"
 
-// Called by the platform's entry point with the document path it took from the command line.
-int zarvikMain(const char* path) {
-    const bool fullscreen = platform::messageBox(nullptr, "Would you like to run in f-f-ffullscreen mode?", "<3",
-                                                 platform::BoxStyle::YesNoQuestion);
+namespace {
+
+// The status of a command line the program cannot follow, as command-line tools use it.
+constexpr int usageStatus = 2;
+constexpr const char* textCaption = "zarvik-reader";
+
+bool askFullscreen(StartOptions::Screen screen) {
+    if (screen != StartOptions::Screen::Ask) return screen == StartOptions::Screen::Fullscreen;
+    return platform::messageBox(nullptr, "Would you like to run in f-f-ffullscreen mode?", "<3",
+                                platform::BoxStyle::YesNoQuestion);
+}
+
+}  // namespace
+
+int zarvikMain(const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    StartOptions options;
+    std::string error;
+    if (!parseStartOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+        const std::string text = "zarvik-reader: " + error + "\n" + usageLine() + "\n";
+        platform::reportStartupText(text.c_str(), platform::StartupText::Error, textCaption);
+        return usageStatus;
+    }
+    if (options.help || options.version) {
+        const std::string text = options.help ? helpText() : versionLine() + "\n";
+        platform::reportStartupText(text.c_str(), platform::StartupText::Output, textCaption);
+        return 0;
+    }
+
+    const bool fullscreen = askFullscreen(options.screen);
+    // Kept by the player for every song it plays; M turns it back.
+    if (options.mute) xmSetMute(1);
     ZarvikReaderFirst* application = nullptr;
     try {
-        application = new ZarvikReaderFirst(fullscreen, path);
+        application = new ZarvikReaderFirst(fullscreen, options.path.c_str());
         application->run();
         delete application;
     } catch (const std::exception& error) {

@@ -35,9 +35,12 @@ struct Feed {
     std::mutex teardownLock;
     platform::AudioDevice* (*openDevice)() = openRealOrSilentDevice;
 };
-Feed feed;
+// Never destroyed: a static feed whose thread still runs would end the process with
+// std::terminate when another thread calls exit.
+Feed& feed = *new Feed;
 
-// Steps 2 to 4 of the teardown; the caller holds teardownLock and no feed thread renders.
+// The teardown once no feed thread renders: the device closed, the song and its records
+// released. The caller holds teardownLock.
 void releaseSong() {
     output.writeBlock = 0;
     if (platform::AudioDevice* device = feed.device) {
@@ -49,6 +52,8 @@ void releaseSong() {
         destroySongHeap();
         feed.heardBlock.store(0, std::memory_order_relaxed);
         clearBlockRecords();
+        // The first byte alone makes the title read as empty; the teardown clears four, as it
+        // always has, and the next load writes all of it.
         for (int i = 0; i < 4; ++i) player.songTitle[i] = 0;
     }
 }
@@ -65,22 +70,44 @@ void endSongFromFeedThread() {
     feed.stopRequest.store(1);
 }
 
+// The device's byte count at which the song's end in `block` (after `frames` of its frames)
+// will have been played: the block comes round next, after the one the device is in now.
+std::uint32_t endPlayedAt(std::uint32_t block, int frames) {
+    const std::uint32_t played = feed.device->playedBytes();
+    const std::uint32_t ahead = (block - (played >> 12)) & (ringBlocks - 1);
+    return (played & ~(blockBytes - 1)) + ahead * blockBytes + std::uint32_t(frames) * 4;
+}
+
 void feedThreadMain() {
     platform::setCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
     std::uint32_t playing = playingBlock();
+    // Once the song has ended the ring still holds up to a ring of it: the device plays on
+    // (silence is rendered after the end) until the listener has heard its last frame.
+    bool ending = false;
+    std::uint32_t endAt = 0;
     for (;;) {
         platform::sleepMs(pollMs);
         if (feed.stopRequest.load() != 0) return;
+        if (ending && std::int32_t(feed.device->playedBytes() - endAt) >= 0) {
+            endSongFromFeedThread();
+            // The loop's next turn, written out: a thread told to stop ends after one more
+            // sleep, and this one has just told itself to. It touches nothing after the teardown.
+            platform::sleepMs(pollMs);
+            return;
+        }
+        // What is already rendered ahead would otherwise sound for the ring's length.
+        if (player.muted.load() != 0) silenceRingExcept(playingBlock());
         if (output.writeBlock == playing) {
             playing = playingBlock();
             continue;
         }
         if (player.paused.load() == 0)
             feed.heardBlock.store((feed.heardBlock.load(std::memory_order_relaxed) + 1) & (ringBlocks - 1));
-        if (!renderBlock()) {
-            endSongFromFeedThread();
-            platform::sleepMs(pollMs);
-            return;
+        const std::uint32_t block = output.writeBlock;
+        const int frames = renderBlock();
+        if (frames < blockFrames && !ending) {
+            ending = true;
+            endAt = endPlayedAt(block, frames);
         }
     }
 }
@@ -131,7 +158,7 @@ int xmPlay(const void* source, std::uint32_t param, std::uint32_t flags) {
         closeSource();
     }
     // Prime the whole ring so that the first 341 ms are ready before the device starts.
-    for (int block = 0; ok && block < ringBlocks; ++block) ok = renderBlock();
+    for (int block = 0; ok && block < ringBlocks; ++block) ok = renderBlock() == blockFrames;
     if (ok) {
         feed.stopRequest.store(0);
         ok = feed.device != nullptr && feed.device->startLoop(output.outputRing, ringBytes);
@@ -156,6 +183,10 @@ void xmPause() { player.paused.store(1); }
 void xmResume() { player.paused.store(0); }
 
 void xmSetVolume(std::uint32_t level) { player.masterVolume.store(masterVolumeTable[level < 25 ? level : 25]); }
+
+void xmSetMute(std::uint32_t muted) { player.muted.store(muted != 0); }
+
+std::uint32_t xmGetMute() { return player.muted.load(); }
 
 void xmSetOrder(std::uint16_t songPosition) { requestOrder(songPosition); }
 

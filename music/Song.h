@@ -254,6 +254,7 @@ struct Song {
     std::uint32_t samplesPerTick;   // 120000 / BPM
     std::uint8_t globalVolumeSlideMemory;
     bool jumpSeen;  // a position jump came earlier in the current row
+    bool ended;     // reached its end with stopAtEnd: only silence is rendered from there on
 };
 
 // The one song of the player. Zeroed by the loader before it fills it.

@@ -16,7 +16,9 @@
 namespace scene {
 
 SceneState& state() {
-    static SceneState instance;
+    // Never destroyed: the render thread may still draw from it while another thread ends the
+    // process, and the GL objects it holds are not for the exiting thread to delete.
+    static SceneState& instance = *new SceneState;
     return instance;
 }
 
@@ -29,6 +31,7 @@ void releaseResources(SceneState& s) {
     drop(s.arrowTexture);
     drop(s.autoScrollTexture);
     drop(s.flash);
+    drop(s.textBatch);
     drop(s.font);
     drop(s.fontTexture);
     drop(s.icosahedron);
@@ -62,6 +65,7 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
         s.blueTexture = gfx::loadTexture(5, GL_REPEAT);
         s.arrowTexture = gfx::loadTexture(6, GL_CLAMP);
         s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, 2.0f);
+        s.textBatch = std::make_unique<gfx::TextBatch>(*s.font);
         s.flash = std::make_unique<Flash>(0.0625f);
         s.icosahedron = std::make_unique<gfx::Icosahedron>(gfx::Color4{0.9f, 0.9f, 0.9f, 0.6f},
                                                            gfx::Color4{0.12f, 0.18f, 0.4f, 0.5f});
@@ -73,12 +77,14 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
                                                         static_cast<float>(s.arrowTexture->height), 1.0f);
         s.autoScrollPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.autoScrollTexture->width),
                                                              static_cast<float>(s.autoScrollTexture->height), 1.0f);
+        loadDocument(path);
     } catch (...) {
-        // Nothing of a half-built scene outlives it.
+        // Nothing of a half-built scene outlives it: after running out of memory while reading
+        // the document, the "Fatal Error" box needs what the lines and resources held.
+        releaseDocument();
         scene::releaseResources(s);
         throw;
     }
-    loadDocument(path);
 }
 
 SceneIntro::~SceneIntro() {
@@ -143,6 +149,12 @@ bool SceneIntro::update(double dt) {
         scene::drawIndicators(s, frame);
     }
     if (s.flash->active) drawFlash();
+    return true;
+}
+
+bool showDroppedDocument(const char* path, int height) {
+    if (!replaceDocument(path)) return false;
+    scene::glideIn(state().view, height);
     return true;
 }
 

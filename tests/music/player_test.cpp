@@ -167,6 +167,42 @@ TEST_F(Player, PausedBlocksAreSilentAndKeepTheirOldPositions) {
     EXPECT_EQ(xmGetTime(), time);
 }
 
+namespace {
+bool ringSilentExcept(std::uint32_t block) {
+    for (std::uint32_t i = 0; i < xm::ringBlocks * xm::blockFrames * 2; ++i)
+        if (i / (xm::blockFrames * 2) != block && xm::output.outputRing[i] != 0) return false;
+    return true;
+}
+}  // namespace
+
+TEST_F(Player, MuteSilencesWhatIsRenderedAheadAndTheSongPlaysOn) {
+    ASSERT_NE(play(songImage(4, 64)), 0);
+    ASSERT_FALSE(ringSilentExcept(0)) << "the song must sound for the test to mean anything";
+    xmSetMute(1);
+    EXPECT_EQ(xmGetMute(), 1u);
+    // Without the device moving on: the blocks not yet heard fall silent at the next poll.
+    EXPECT_TRUE(waitFor([] { return ringSilentExcept(0); }));
+    playBlocks(1);
+    EXPECT_EQ(xmGetPosition(), 42u) << "the position moves on as unmuted";
+    EXPECT_EQ(xmGetLevels(), 0u);
+    const std::uint32_t time = xmGetTime();
+    playBlocks(2);
+    EXPECT_GT(xmGetTime(), time);
+    EXPECT_TRUE(ringSilentExcept(99));
+
+    xmSetMute(0);
+    playBlocks(16);
+    EXPECT_FALSE(ringSilentExcept(99)) << "unmuted, each block sounds again once rendered anew";
+
+    // Kept across songs, as the volume is: a song started muted is silent from its first block.
+    xmSetMute(7);
+    EXPECT_EQ(xmGetMute(), 1u);
+    ASSERT_NE(play(songImage(4, 64)), 0);
+    EXPECT_TRUE(ringSilentExcept(99));
+    EXPECT_EQ(xmGetPosition(), 21u);
+    xmSetMute(0);
+}
+
 TEST_F(Player, ASecondSongReplacesTheFirstAndAFailingOneLeavesThePlayerIdle) {
     ASSERT_NE(play(songImage(2, 64, "first")), 0);
     ASSERT_NE(play(songImage(2, 64, "second")), 0);
@@ -199,14 +235,59 @@ TEST_F(Player, SongEndingWhilePrimingWithStopAtEndFails) {
     EXPECT_NE(play(songImage(2, 8)), 0);
 }
 
-TEST_F(Player, SongEndingWithStopAtEndTearsDownOnTheFeedThread) {
-    // 8 positions of 64 rows: 512 rows of 48 frames, 24 blocks.
-    ASSERT_NE(play(songImage(8, 64), XM_STOP_AT_END), 0);
-    EXPECT_TRUE(xm::playerActive());
-    ManualDevice::played += 4096u * 12;
-    // Not the device count: the device closes before the rest of the teardown has run.
-    ASSERT_TRUE(waitFor([] { return !xm::playerActive(); }));
-    EXPECT_EQ(ManualDevice::open.load(), 0);
+namespace {
+
+// The song as an offline renderer gets it: every frame up to its end.
+std::vector<std::int16_t> renderedSong(const std::vector<std::uint8_t>& image) {
+    xm::selectSource(image.data(), static_cast<std::uint32_t>(image.size()), XM_SOURCE_MEMORY);
+    EXPECT_TRUE(xm::createSongHeap() && xm::loadModule());
+    xm::closeSource();
+    xm::player.stopAtEnd = 1;
+    xm::player.paused = 0;
+    xm::player.masterVolume = 32768;  // and so for the song played after
+    xm::output.writeBlock = 0;
+    std::vector<std::int16_t> samples;
+    for (int frames = xm::blockFrames; frames == xm::blockFrames;) {
+        const std::int16_t* block = xm::output.outputRing + xm::output.writeBlock * xm::blockFrames * 2;
+        frames = xm::renderBlock();
+        samples.insert(samples.end(), block, block + 2 * frames);
+    }
+    xm::destroySongHeap();
+    xm::clearBlockRecords();
+    xm::output.writeBlock = 0;
+    xm::player.stopAtEnd = 0;
+    return samples;
+}
+
+}  // namespace
+
+TEST_F(Player, SongEndingWithStopAtEndIsHeardToItsLastFrameThenTearsDownOnTheFeedThread) {
+    // 8 positions of 60 rows: 480 rows of 48 frames, 22 blocks and a half. Rendering reaches the
+    // end when the device is 7 blocks in; the listener hears it 16 blocks later.
+    const std::vector<std::uint8_t> image = songImage(8, 60);
+    const std::vector<std::int16_t> song = renderedSong(image);
+    ASSERT_EQ(song.size(), 2u * 480 * 48);
+    ASSERT_NE(play(image, XM_STOP_AT_END), 0);
+
+    // The device plays block by block; what it takes is what the listener hears.
+    std::vector<std::int16_t> heard;
+    int blocks = 0;
+    std::uint32_t lastPosition = 0;
+    for (; xm::playerActive() && blocks < 40; ++blocks) {
+        const std::int16_t* block = xm::output.outputRing + ((ManualDevice::played.load() >> 12) & 15) * 1024 * 2;
+        heard.insert(heard.end(), block, block + 2 * 1024);
+        lastPosition = xmGetPosition();
+        ManualDevice::played += 4096u;
+        const std::uint32_t next = (ManualDevice::played.load() >> 12) & 15;
+        ASSERT_TRUE(waitFor([&] { return xm::output.writeBlock == next || !xm::playerActive(); }));
+    }
+    EXPECT_EQ(blocks, 23) << "the player ends once the block with the song's last frame is played";
+    EXPECT_EQ(lastPosition, 7u << 16 | 59) << "the position stays at the last row";
+    ASSERT_TRUE(waitFor([] { return ManualDevice::open.load() == 0; }));
+    ASSERT_GE(heard.size(), song.size());
+    for (std::size_t i = 0; i < song.size(); ++i) ASSERT_EQ(heard[i], song[i]) << "frame " << i / 2;
+    for (std::size_t i = song.size(); i < heard.size(); ++i) ASSERT_EQ(heard[i], 0) << "frame " << i / 2;
+
     EXPECT_STREQ(xmGetTitle(), "");
     EXPECT_EQ(xmGetPosition(), 0u);
     // A stop after the song tore itself down finds the player idle.
