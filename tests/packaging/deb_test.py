@@ -170,9 +170,10 @@ def main():
         check(found == wanted, "the package holds %r more and lacks %r" % (sorted(found - wanted), sorted(wanted - found)))
         check_desktop_and_metainfo(root)
         for program in programs:
-            page = manual_page(root, program)
-            if program != "zarvik-reader":
-                check_pages_name_the_options(root, program, page)
+            check_pages_name_the_options(root, program, manual_page(root, program))
+            code, out, err = run([os.path.join(root, "usr/bin", program), "--version"])
+            check(code == 0 and out.strip() == "%s %s" % (program, VERSION),
+                  "%s --version: %d %r %r" % (program, code, out, err))
 
         # The unpacked viewer end to end: a file handed to it as the desktop entry hands it.
         viewer = os.path.join(root, "usr/bin/zarvik-reader")

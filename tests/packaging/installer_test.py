@@ -200,6 +200,10 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
               "the Start-menu entry does not start the viewer")
         watch.lap("silent install")
 
+        xm = subprocess.run(["wine", os.path.join(folder, "zarvik-xm.exe"), "--version"], env=s.env,
+                            stdin=subprocess.DEVNULL, capture_output=True, text=True)
+        check(xm.stdout.strip() == "zarvik-xm " + VERSION, "the installed zarvik-xm --version: %r" % xm.stdout)
+
         command = (registry(s, APPLICATION_KEY + "\\shell\\open\\command") or {}).get("")
         exe = "C:\\Program Files\\%s\\zarvik-reader.exe" % PRODUCT
         check(command == '"%s" "%%1"' % exe, "the viewer's open command is %r" % command)
