@@ -1,3 +1,5 @@
+; What the installer adds to the registry beyond what its template takes away again.
+
 ; "Open with" for the viewer: an application entry listing the types it opens, and the viewer
 ; added to each type's own list. Nothing here sets a type's default program.
 !macro ZarvikOpenWithType EXTENSION
@@ -38,4 +40,10 @@
   !insertmacro ZarvikOpenWithTypeUninstall ".diz"
   !insertmacro ZarvikOpenWithTypeUninstall ".asc"
   !insertmacro ZarvikAssociationsChanged
+!macroend
+
+; The template removes the installer's own key below the vendor's, not the vendor's key it made.
+!macro ZarvikVendorKeyUninstall VENDOR KEY
+  DeleteRegKey SHCTX "Software\${VENDOR}\${KEY}"
+  DeleteRegKey /ifempty SHCTX "Software\${VENDOR}"
 !macroend

@@ -19,6 +19,8 @@ import zipfile
 PRODUCT = "Zarvik Reader"
 EXTENSIONS = (".nfo", ".diz", ".asc")
 APPLICATION_KEY = "HKCR\\Applications\\zarvik-reader.exe"
+VENDOR_KEY = "HKLM\\Software\\The Zarvik Reader developers"
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
 RT_ICON_GROUP, RT_VERSION, RT_MANIFEST = 14, 16, 24
 
 
@@ -154,6 +156,20 @@ def registry(s, key, value=None):
     return values
 
 
+def registry_mentions(s, word):
+    """Lines of the whole registry (machine and user) that mention `word`, whatever the case."""
+    found = []
+    for root in ("HKLM", "HKCU"):
+        path = os.path.join(s.directory, root + ".reg")
+        subprocess.run(["wine", "reg", "export", root, path, "/y"], env=s.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        with open(path, "rb") as f:
+            data = f.read()
+        text = data.decode("utf-16" if data[:2] in (b"\xff\xfe", b"\xfe\xff") else "utf-8", errors="replace")
+        found += [line for line in text.splitlines() if word.lower() in line.lower()]
+    return found
+
+
 def wine(s, *command):
     return subprocess.run(["wine", *command], env=s.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode
@@ -178,7 +194,14 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
     tools.probe = probe
     tools.reader = None
     os.makedirs(tools.prefix)
+    # Wine's menu builder would copy the Start-menu entries into this machine's own desktop menus:
+    # a home of the test's own, and no menu builder.
+    os.environ["HOME"] = os.path.join(scratch, "home")
+    for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+        os.environ.pop(name, None)
+    os.makedirs(os.environ["HOME"])
     with smoke.Session(tools, sound=False) as s:
+        s.env["WINEDLLOVERRIDES"] += ";winemenubuilder.exe=d"
         # A type that already has its own program: the install must leave it so.
         subprocess.run(["wine", "reg", "add", "HKCR\\.diz", "/ve", "/d", "txtfile", "/f"], env=s.env,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
@@ -235,8 +258,14 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
         watch.lap("the installed viewer shows the file")
 
         check(wine(s, os.path.join(folder, "Uninstall.exe"), "/S") == 0, "the uninstaller failed")
-        # It runs on from a copy of itself in the temporary folder.
-        smoke.wait_for("the uninstaller to remove the folder", lambda: not os.path.exists(folder), timeout=60)
+        # It runs on from a copy of itself in the temporary folder: wait until it is done with all.
+        try:
+            smoke.wait_for("the uninstaller", lambda: not os.path.exists(folder) and not os.path.exists(menu)
+                           and registry(s, APPLICATION_KEY) is None and registry(s, UNINSTALL_KEY) is None,
+                           timeout=60)
+        except smoke.Failure:
+            pass  # the checks below say what is left
+        check(not os.path.exists(folder), "the program folder is still there")
         check(not os.path.exists(menu), "the Start-menu entry is still there")
         check(registry(s, APPLICATION_KEY) is None, "the viewer's application key is still there")
         for ext in EXTENSIONS:
@@ -244,8 +273,10 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
                   % (ext, registry(s, "HKCR\\" + ext), before[ext]))
             check(registry(s, "HKCR\\%s\\OpenWithList\\zarvik-reader.exe" % ext) is None,
                   "the viewer is still in the \"Open with\" list of " + ext)
-        check(registry(s, "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT) is None,
-              "the uninstall entry is still there")
+        check(registry(s, UNINSTALL_KEY) is None, "the uninstall entry is still there")
+        check(registry(s, VENDOR_KEY) is None, "the installer's own key is still there")
+        left = registry_mentions(s, "zarvik")
+        check(not left, "the registry still mentions the program: %r" % left[:5])
         watch.lap("silent uninstall")
 
 
