@@ -31,8 +31,8 @@ TEST(ZarvikXmPlayCli, RefusalsAreOneLineWithStatusOne) {
         {{"play", "a.xm", "b.xm"}, "play takes one FILE.xm"},
         {{"play", "--loop", text}, "unknown option '--loop'"},
         {{"play", "/nonexistent/song.xm"}, "cannot read /nonexistent/song.xm"},
-        {{"play", text}, "cannot load"},
-        {{"play", "--stop-at-end", text}, "cannot load"},
+        {{"play", text}, "is not an XM module"},
+        {{"play", "--stop-at-end", text}, "is not an XM module"},
         // Standard input is not a terminal here: nothing could resume the song.
         {{"play", "--paused", text}, "--paused needs a terminal"},
     };
