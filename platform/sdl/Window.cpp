@@ -2,9 +2,11 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/common/EmbeddedTable.h"
 #include "platform/sdl/Video.h"
 
 #include <SDL_syswm.h>
@@ -67,6 +69,44 @@ unsigned long x11WindowOf(SDL_Window* sdl) {
     return static_cast<unsigned long>(info.info.x11.window);
 }
 
+// The largest 32-bit image of the program's icon (the .ico the Windows build carries as APP_ICON)
+// becomes the window's icon. A program without one keeps the window manager's default.
+void setProgramIcon(SDL_Window* sdl) {
+    const EmbeddedResource* icon = embedded::find(ResourceIcon, 1);
+    if (icon == nullptr) return;
+    const unsigned char* d = icon->data;
+    const std::size_t size = icon->size;
+    auto u16 = [d](std::size_t at) { return std::uint32_t(d[at] | d[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (size < 6) return;
+    std::size_t bestAt = 0;
+    std::uint32_t best = 0;
+    for (std::uint32_t i = 0, count = u16(4); i < count && 6 + 16 * (i + 1) <= size; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const std::uint32_t side = d[entry] != 0 ? d[entry] : 256, at = u32(entry + 12), bytes = u32(entry + 8);
+        // A headerless bitmap of twice the height: the colour rows, then the mask.
+        const bool whole = at < size && bytes <= size - at && bytes >= 40 + side * side * 4 && u32(at) == 40 &&
+                           u32(at + 4) == side && u32(at + 8) == 2 * side && u16(at + 14) == 32;
+        if (whole && side > best) {
+            best = side;
+            bestAt = at;
+        }
+    }
+    if (best == 0) return;
+    std::vector<Uint32> argb(std::size_t(best) * best);
+    const unsigned char* rows = d + bestAt + 40;
+    for (std::uint32_t y = 0; y < best; ++y)
+        for (std::uint32_t x = 0; x < best; ++x) {
+            const unsigned char* p = rows + (std::size_t(best - 1 - y) * best + x) * 4;  // bottom-up blue, green, red, alpha
+            argb[std::size_t(y) * best + x] = Uint32(p[3]) << 24 | Uint32(p[2]) << 16 | Uint32(p[1]) << 8 | p[0];
+        }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), int(best), int(best), 32, int(best * 4),
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(sdl, surface);
+    SDL_FreeSurface(surface);
+}
+
 bool deliver(Window* window, const WindowEvent& event) {
     return window->handler != nullptr && window->handler->onWindowEvent(event);
 }
@@ -115,6 +155,7 @@ Window* createWindow(const char* className, int width, int height, bool fullscre
         if (sdl != nullptr) break;
     }
     if (sdl == nullptr) return nullptr;
+    setProgramIcon(sdl);
     Window* window = new Window;
     window->sdl = sdl;
     watchWindowLoss(x11WindowOf(sdl));
