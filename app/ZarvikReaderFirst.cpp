@@ -33,6 +33,7 @@ void ZarvikReaderFirst::init() {
     hooks::note(("document lines " + std::to_string(documentLineCount())).c_str());
     // Its result does not matter: without a song or a device the program runs silently.
     xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
+    if (xmGetMute() != 0) hooks::note("music muted");
     hooks::note("init");
 }
 
@@ -52,7 +53,10 @@ void ZarvikReaderFirst::update(double dt) {
     for (int key; keys_.pop(key);) {
         hooks::noteKey("key", key);
         // The music's switch is the application's: the scene does not know the player's output.
-        if (key == platform::vk::M) xmSetMute(xmGetMute() == 0);
+        if (key == platform::vk::M) {
+            xmSetMute(xmGetMute() == 0);
+            hooks::note(xmGetMute() != 0 ? "music muted" : "music on");
+        }
         scene->onKey(key);
     }
     // Between frames, on the thread that reads the document for every frame.

@@ -1,6 +1,6 @@
 """The viewer's start-up options and what the user sees of them under a private X server:
---window and --fullscreen answer the question in advance, the window carries the program's icon,
-and boxes show tabs as blanks. One case per run: options_e2e.py CASE x11probe show_box zarvik-reader
+--window and --fullscreen answer the question in advance, --mute and M reach the player while the
+show keeps its time, the window carries the program's icon, and boxes show tabs as blanks. One case per run: options_e2e.py CASE x11probe show_box zarvik-reader
 zarvik-reader-faults app.ico"""
 
 import struct
@@ -8,6 +8,7 @@ import subprocess
 import sys
 
 from harness import Session, check, run_case, wait_for
+from scene_e2e import Viewer
 from viewer_e2e import VSYNC_WARNING, Tools as ViewerTools, expect_windowed, main_window, press_until_exit
 
 
@@ -80,6 +81,28 @@ def case_fullscreen_option_skips_the_question(t):
         window = start_without_question(s, t, "--fullscreen")
         check((window.x, window.y, window.width, window.height) == (0, 0, 720, 480),
               "not covering the screen: %r" % window)
+        check(press_until_exit(s, window, "Escape") == 0, "exit code not 0")
+
+
+def case_mute_starts_silent_and_m_switches_the_music(t):
+    # What the output holds while muted is the player's own test; here the option and the key
+    # reach the player, and the show keeps the song's time while it is silent.
+    with Session(t) as s:
+        vsync = s.reference_box(*VSYNC_WARNING)
+        s.start_viewer(t.faults, arguments=("--mute", "--window"))
+        window = main_window(s)
+        box = s.wait_box("Warning")
+        s.expect_box_shows(box, vsync)
+        s.answer(box, "Return")
+        s.wait_trace("init")
+        check(s.trace().count("music muted") == 1, "not muted from the start: %r" % s.trace())
+        v = Viewer(s, window)
+        wait_for("the first frames", lambda: v.shot().median(0, 720, 0, 480) > 120)
+        v.wait_revealed()
+        v.keys("m")
+        wait_for("M to switch the music on", lambda: "music on" in s.trace())
+        v.keys("M")
+        wait_for("M to switch it off again", lambda: s.trace().count("music muted") == 2)
         check(press_until_exit(s, window, "Escape") == 0, "exit code not 0")
 
 

@@ -51,7 +51,6 @@ TEST(ZarvikXmCli, FailuresAreOneLineOnStandardErrorWithStatusOne) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{}, "usage:"},
         {{"play-backwards"}, "unknown command 'play-backwards'"},
         {{"info"}, "info takes one FILE.xm"},
         {{"info", "/nonexistent/song.xm"}, "cannot read /nonexistent/song.xm"},
@@ -65,17 +64,12 @@ TEST(ZarvikXmCli, FailuresAreOneLineOnStandardErrorWithStatusOne) {
         {{"render", "--loud", module, tooltest::tempPath("x.wav")}, "unknown option '--loud'"},
         {{"render", module, "/nonexistent/dir/out.wav"}, "cannot write /nonexistent/dir/out.wav"},
     };
-    for (const auto& c : cases) {
-        const auto r = run(c.args);
-        std::string shown;
-        for (const auto& a : c.args) shown += a + " ";
-        EXPECT_EQ(r.status, 1) << shown;
-        EXPECT_TRUE(r.out.empty()) << shown << r.out;
-        if (c.args.empty()) continue;  // the bare command prints its usage
-        EXPECT_EQ(tooltest::lines(r.err).size(), 1u) << shown << r.err;
-        EXPECT_EQ(r.err.rfind("zarvik-xm: ", 0), 0u) << shown << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
-    }
+    // The bare command prints its usage instead, over several lines.
+    const auto bare = run({});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_TRUE(bare.out.empty()) << bare.out;
+    EXPECT_NE(bare.err.find("usage:"), std::string::npos) << bare.err;
+    for (const auto& c : cases) tooltest::expectRefusal(c.args, c.says);
 }
 
 TEST(ZarvikXmCli, ARefusedModuleIsToldWhy) {
