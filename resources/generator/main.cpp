@@ -34,7 +34,8 @@ static constexpr BitmapResource bitmapResources[] = {
     {7, "auto-scroll", "auto-scroll.bmp", 114, 114},
 };
 
-static constexpr int iconScales[] = {1, 2, 3};  // 16, 32 and 48 pixels from the 16-pixel picture
+static constexpr int iconScales[] = {1, 2, 3};  // app.ico: 16, 32 and 48 pixels from the 16-pixel picture
+static constexpr int themeIconScales[] = {1, 2, 3, 8, 16};  // the installed PNGs: 16 to 256 pixels
 static constexpr int songId = 1;
 static constexpr int iconId = 1;
 
@@ -134,11 +135,11 @@ int run(int argc, char** argv) {
     const auto icon = pictures.find("icon");
     if (icon == pictures.end() || icon->second.width != 16 || icon->second.height != 16)
         throw Failure("icon.txt must draw a 16 x 16 picture named icon");
+    for (int scale : themeIconScales)
+        writeFile(out + "/icon-" + std::to_string(16 * scale) + ".png",
+                  resgen::encodePng(resgen::scaled(icon->second, scale)));
     std::vector<Image> icons;
-    for (int scale : iconScales) {
-        icons.push_back(resgen::scaled(icon->second, scale));
-        writeFile(out + "/icon-" + std::to_string(16 * scale) + ".png", resgen::encodePng(icons.back()));
-    }
+    for (int scale : iconScales) icons.push_back(resgen::scaled(icon->second, scale));
     Bytes ico = resgen::encodeIco(icons);
     writeFile(out + "/app.ico", ico);
     // Windows programs carry it as APP_ICON; elsewhere the window takes it from the table.
