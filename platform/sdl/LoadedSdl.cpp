@@ -10,9 +10,12 @@ namespace {
 const LoadedSdl* load() {
     // RTLD_DEFAULT finds SDL where the program links it; otherwise its shared library, by the
     // name its run-time package installs. It is never unloaded.
+    // RTLD_DEFAULT is a null handle, so a failed dlopen is told apart by its own test.
     void* from = RTLD_DEFAULT;
-    if (dlsym(from, "SDL_OpenAudioDevice") == nullptr) from = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (from == nullptr) return nullptr;
+    if (dlsym(RTLD_DEFAULT, "SDL_OpenAudioDevice") == nullptr) {
+        from = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (from == nullptr) return nullptr;
+    }
     static LoadedSdl functions;
     bool complete = true;
     const auto find = [&](auto& function, const char* name) {
