@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Errors.h"
+#include "app/PackedProgram.h"
 #include "app/TestHooks.h"
 #include "gfx/Texture.h"
 #include "music/Xm.h"
@@ -28,7 +29,10 @@ void ZarvikReaderFirst::init() {
     made->initGL();
     scene = made.release();
     // Its result does not matter: without a song or a device the program runs silently.
-    xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
+    if (const payload::Contents* packed = packed::packedSong())
+        xmPlay(packed->song.data(), static_cast<std::uint32_t>(packed->song.size()), XM_SOURCE_MEMORY);
+    else
+        xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
     hooks::note("init");
 }
 

@@ -20,11 +20,16 @@ class File;
 // What the command line changes about reading documents.
 struct DocumentSettings {
     bool utf8 = false;  // decode UTF-8 into code-page-437 bytes (a byte-order mark does so anyway)
+    // A document packed into the program: the bytes of its file, shown in place of the built-in
+    // one and read by the same rules; null when the program carries none.
+    const unsigned char* packed = nullptr;
+    std::size_t packedSize = 0;
+    bool packedUtf8 = false;
 };
 extern DocumentSettings documentSettings;
 
-// Fills the document from `path`, else "readme.nfo" in the working directory, else the built-in
-// text. Files that cannot be opened are no error; only std::bad_alloc escapes.
+// Fills the document from `path`, else "readme.nfo" in the working directory, else the packed
+// document, else the built-in text. Files that cannot be opened are no error; only std::bad_alloc escapes.
 void loadDocument(const char* path);
 // One source read into the document by the same rules, with no fall-back: an open file, or
 // the bytes of a file held in memory.
