@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "document/Document.h"
+#include "document/OpenFailure.h"
 #include "music/ModuleCheck.h"
 #include "platform/File.h"
 #include "platform/OwnProgram.h"
@@ -47,7 +48,7 @@ OwnImage readOwnImage() {
 bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& reason) {
     std::unique_ptr<platform::File, void (*)(platform::File*)> file(platform::openFile(path.c_str()), platform::closeFile);
     if (!file) {
-        reason = "cannot be opened (missing, not a regular file, or not readable)";
+        reason = whyNotOpened(path.c_str());
         return false;
     }
     unsigned char chunk[65536];

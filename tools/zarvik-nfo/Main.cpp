@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "BmpFile.h"
 #include "PngFile.h"
 #include "Render.h"
 #include "document/Document.h"
+#include "document/OpenFailure.h"
 #include "document/Utf8.h"
 #include "platform/File.h"
 #include "platform/common/EmbeddedTable.h"
@@ -44,16 +43,6 @@ struct Failure {
     std::string message;
 };
 
-// Why a path that the document reader refuses cannot be read, in a few words.
-std::string reasonFor(const char* path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return "no such file";
-    if (status.type() == std::filesystem::file_type::directory) return "is a directory";
-    if (!error && status.type() != std::filesystem::file_type::regular) return "not a regular file";
-    return "cannot be read";
-}
-
 // Fills the process-wide document from FILE or standard input, by the reader's rules.
 void loadInput(const char* path, bool utf8) {
     if (std::strcmp(path, "-") == 0) {
@@ -66,7 +55,7 @@ void loadInput(const char* path, bool utf8) {
         return;
     }
     platform::File* file = platform::openFile(path);
-    if (file == nullptr) throw Failure{std::string(path) + ": " + reasonFor(path)};
+    if (file == nullptr) throw Failure{std::string(path) + ": " + whyNotOpened(path)};
     loadDocumentFile(file, utf8);
     platform::closeFile(file);
 }
