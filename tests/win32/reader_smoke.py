@@ -152,9 +152,9 @@ class Session:
             data = f.read()
         return struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
 
-    def start_viewer(self, *args):
+    def start_viewer(self, *args, program=None):
         self.viewer = subprocess.Popen(
-            ["wine", self.tools.reader, *args], cwd=self.directory, env=self.env,
+            ["wine", program or self.tools.reader, *args], cwd=self.directory, env=self.env,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         self.processes.append(self.viewer)
@@ -272,9 +272,9 @@ def watch_reveal(s, window):
 
 
 # --- what the sound holds -----------------------------------------------------------------
-def render_song(s, seconds):
+def render_song(s, seconds, song=None):
     out = os.path.join(s.directory, "song.wav")
-    subprocess.run(["wine", s.tools.xm, "render", "--seconds", str(int(seconds) + 1), s.tools.song, out],
+    subprocess.run(["wine", s.tools.xm, "render", "--seconds", str(int(seconds) + 1), song or s.tools.song, out],
                    env=s.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True)
     with open(out, "rb") as f:
@@ -382,6 +382,39 @@ def case_no_sound_device_still_reveals(t):
         reveal = watch_reveal(s, window)
         print("document after %.1f s of plane, with no sound device" % reveal)
         end_with(s, "Escape")
+
+
+def solid_bar_at_top(pixels):
+    """An 80-column line of full blocks at the top of the document: one bright bar from x = 9 to
+    488 on one of the first rows of the window (`pixels` are its 720 x 480)."""
+    def bright(x, y):
+        return sum(pixels[y * 720 + x]) > 300
+    return any(all(bright(x, y) for x in range(9, 489, 4)) and not bright(489, y) for y in range(0, 12))
+
+
+def case_packed_copy_shows_its_document_and_plays_its_song(t):
+    song = os.environ["ZARVIK_PACK_SONG"]
+    with Session(t) as s:
+        document = os.path.join(s.directory, "bar.nfo")
+        with open(document, "wb") as f:
+            f.write(b"\xdb" * 80 + b"\r\n" + b"a reader of one's own\r\n")
+        copy = os.path.join(s.directory, "my-reader.exe")
+        packing = subprocess.run(["wine", t.reader, "--pack", copy, "--document", document, "--song", song],
+                                 env=s.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT)
+        check(packing.returncode == 0 and os.path.exists(copy), "--pack failed (%d)" % packing.returncode)
+        os.remove(document)
+        s.record()
+        s.start_viewer(program=copy)
+        s.answer("<3", "&No")
+        window = viewer_window(s)
+        watch_reveal(s, window)
+        wait_for("the packed document at rest", lambda: solid_bar_at_top(s.pixels(*window["origin"], 720, 480)))
+        time.sleep(3)
+        asked_to_end = time.monotonic()
+        end_with(s, "Escape")
+        captured = s.stop_recording()
+        played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
+        expect_song_in_capture(captured, played, render_song(s, played / 2 / RATE, song))
 
 
 class Tools:
