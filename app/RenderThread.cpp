@@ -2,10 +2,10 @@
 #include <GL/gl.h>
 
 #include "app/Errors.h"
-#include "app/Extensions.h"
 #include "app/GLWindow.h"
 #include "app/TestHooks.h"
 #include "gfx/GLExtensions.h"
+#include "gfx/InitialState.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 
@@ -34,24 +34,9 @@ const char* glExtensionList() {
     return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
 }
 
-const char* windowSystemExtensionList(platform::Window* window) {
-    if (hooks::faultRequested(hooks::Fault::MissingSwapControl)) return "WGL_ARB_extensions_string ";
-    return platform::windowSystemExtensions(window);
-}
-
-void setInitialState() {
-    glEnable(GL_TEXTURE_2D);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);  // the bitmaps' rows are padded to 4 bytes
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);  // back faces; the cull mode stays GL_BACK
-    glFrontFace(GL_CW);      // clockwise polygons face the viewer
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_BLEND);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepth(1.0);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+bool swapControlEnabled(platform::Window* window) {
+    if (hooks::faultRequested(hooks::Fault::MissingSwapControl)) return false;
+    return platform::enableSwapControl(window);
 }
 
 }  // namespace
@@ -63,15 +48,13 @@ void GLWindow::setupContext() {
     if (!platform::makeCurrent(hwnd, hglrc)) throw SimpleError("wglMakeCurrent failed!");
 
     // An entry point that does not resolve counts as the extension missing.
-    if (!hasExtension(glExtensionList(), "GL_ARB_vertex_buffer_object") || !gfx::fetchBufferEntryPoints())
+    if (!platform::hasExtension(glExtensionList(), "GL_ARB_vertex_buffer_object") || !gfx::fetchBufferEntryPoints())
         throw LoadingError("GL_ARB_vertex_buffer_object", "Necessary extensions unsupported!");
 
-    if (hasExtension(windowSystemExtensionList(hwnd), "WGL_EXT_swap_control"))
-        platform::setSwapInterval(1);  // one refresh per swap
-    else
+    if (!swapControlEnabled(hwnd))
         platform::messageBox(nullptr, "Could not activate vsync!", "Warning", platform::BoxStyle::Warning);
 
-    setInitialState();
+    gfx::setInitialState();
     init();
 }
 

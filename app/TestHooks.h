@@ -7,7 +7,7 @@ namespace hooks {
 enum class Fault {
     MissingBitmap,         // init asks for a bitmap resource that does not exist
     MissingBufferObjects,  // the GL extension list lacks GL_ARB_vertex_buffer_object
-    MissingSwapControl,    // the window-system extension list lacks WGL_EXT_swap_control
+    MissingSwapControl,    // the window system offers no swap control (vertical sync)
     UpdateThrows,          // the application's update throws
 };
 

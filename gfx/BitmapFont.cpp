@@ -6,38 +6,44 @@
 namespace gfx {
 
 namespace {
-constexpr int glyphCount = 256;
 constexpr int spaceByte = 32;
 }  // namespace
 
-BitmapFont::BitmapFont(int atlasWidth, float overlap) : base(glGenLists(glyphCount)) {
+BitmapFont::BitmapFont(int atlasWidth, float overlap)
+    : base(glGenLists(glyphCount)), advance(8.0f - overlap), cells() {
     const float s = 8.0f / static_cast<float>(atlasWidth);
-    const float a = 8.0f - overlap;
     const int n = atlasWidth / 8;
     int c = 0;
     // A larger atlas has more cells than there are lists; the walk stops at the last list.
     for (int j = 0; j < n && c < glyphCount; ++j) {
         for (int k = 0; k < n && c < glyphCount; ++k) {
+            GlyphCell& cell = cells[c];
+            cell.listed = true;
             if (c == spaceByte) {
                 // The space only advances; its atlas cell is passed over.
                 glNewList(base + spaceByte, GL_COMPILE);
-                glTranslatef(a, 0.0f, 0.0f);
+                glTranslatef(advance, 0.0f, 0.0f);
                 glEndList();
                 ++c;
                 continue;
             }
+            cell.quad = true;
+            cell.s0 = k * s;
+            cell.t0 = j * s;
+            cell.s1 = (k + 1) * s;
+            cell.t1 = (j + 1) * s;
             glNewList(base + c, GL_COMPILE);
             glBegin(GL_QUADS);
-            glTexCoord2f(k * s, j * s);
+            glTexCoord2f(cell.s0, cell.t0);
             glVertex2i(0, 0);
-            glTexCoord2f((k + 1) * s, j * s);
-            glVertex2i(8, 0);
-            glTexCoord2f((k + 1) * s, (j + 1) * s);
-            glVertex2i(8, 8);
-            glTexCoord2f(k * s, (j + 1) * s);
-            glVertex2i(0, 8);
+            glTexCoord2f(cell.s1, cell.t0);
+            glVertex2i(cellSize, 0);
+            glTexCoord2f(cell.s1, cell.t1);
+            glVertex2i(cellSize, cellSize);
+            glTexCoord2f(cell.s0, cell.t1);
+            glVertex2i(0, cellSize);
             glEnd();
-            glTranslatef(a, 0.0f, 0.0f);
+            glTranslatef(advance, 0.0f, 0.0f);
             glEndList();
             ++c;
         }

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <vector>
 
-namespace gfx {
+#include "gfx/TunedPi.h"
 
-namespace {
-constexpr double pi = 3.14f;  // degrees are converted with 3.14, as a float, in place of pi
-}
+namespace gfx {
 
 RibbonMesh::RibbonMesh(int length, float step, float height, float amplitude, Color4 color)
     : Mesh(GL_TRIANGLE_STRIP, PositionColor), height(height), amplitude(amplitude) {
@@ -31,7 +29,7 @@ void RibbonMesh::update(float phase) {
     auto* records = static_cast<PositionColorRecord*>(glMapBufferARB(GL_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB));
     if (records == nullptr) return;
     for (int i = 0; i < vertexBuffer->count; i += 2) {
-        const float a = static_cast<float>((static_cast<double>(phase + phase) + i) * pi / 180.0);
+        const float a = static_cast<float>((static_cast<double>(phase + phase) + i) * double(tunedPi) / 180.0);
         const float s = static_cast<float>(std::sin(static_cast<double>(a)));
         const float c = static_cast<float>(std::cos(static_cast<double>(a)));
         records[i].y = s * c * amplitude + height;

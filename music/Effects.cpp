@@ -1,6 +1,8 @@
 // The volume-column commands and the effects, in their row form (tick 0) and tick form (later
 // ticks), dispatched through tables indexed by type; a type outside a table does nothing.
-#include <iterator>
+#include <array>
+#include <initializer_list>
+#include <utility>
 
 #include "music/Effects.h"
 
@@ -11,6 +13,19 @@ namespace {
 using Handler = void (*)(EffectContext& e, std::uint8_t p, std::uint8_t x, std::uint8_t y);
 
 void none(EffectContext&, std::uint8_t, std::uint8_t, std::uint8_t) {}
+
+// A handler table indexed by type, `none` where no entry names the type. A type outside the
+// table stops the build.
+template <std::size_t N>
+constexpr std::array<Handler, N> byType(std::initializer_list<std::pair<std::size_t, Handler>> entries) {
+    std::array<Handler, N> table{};
+    for (Handler& h : table) h = none;
+    for (const auto& [type, handler] : entries) {
+        if (type >= N) throw "effect type outside the handler table";
+        table[type] = handler;
+    }
+    return table;
+}
 
 void addVolume(Channel& c, std::int64_t amount) { c.volume = saturate(std::int64_t(c.volume) + amount); }
 void addPanning(Channel& c, std::int64_t amount) {
@@ -184,31 +199,33 @@ void tickNoteDelay(EffectContext& e, std::uint8_t, std::uint8_t, std::uint8_t y)
         c.flags = 0;
         return;
     }
-    c.fadeoutVolume = 65536;
+    resetNoteStart(c);
     c.volume = e.sample.volume;
     c.volumeEnvelopeOutput = c.volumeEnvelopeOutput > 9 ? 64 : 0;
-    c.volumeEnvelopeTick = c.volumeEnvelopeIndex = c.volumeEnvelopeSlope = 0;
-    c.panningEnvelopeTick = c.panningEnvelopeIndex = c.panningEnvelopeSlope = 0;
-    c.volumeEnvelopeFinished = c.panningEnvelopeFinished = 0;
-    c.autoVibratoSweep = c.autoVibratoPosition = 0;
-    c.released = 0;
-    if ((c.waveControl & 15) < 4) c.vibratoPosition = 0;
-    if ((c.waveControl >> 4) < 4) c.tremoloPosition = 0;
     c.period = c.notePeriod;
     c.flags |= ChangeStartNote | ChangeVolume | ChangePeriod;
     volumeColumnRow(e);
 }
 
-constexpr Handler extendedRow[16] = {
-    none,                rowFinePortamentoUp, rowFinePortamentoDown, none,
-    rowVibratoWaveform,  rowFinetune,         rowPatternLoop,        rowTremoloWaveform,
-    rowSetPanningCoarse, none,                rowFineVolumeUp,       rowFineVolumeDown,
-    none,                rowNoteDelay,        rowPatternDelay,       none,
-};
-constexpr Handler extendedTick[16] = {
-    none, none,          none, none,        none,          none,          none, none,
-    none, tickRetrigger, none, none,        tickNoteCut,   tickNoteDelay, none, none,
-};
+static_assert(ExtendedEffectTypeCount == 16, "the extended tables are indexed by a nibble");
+constexpr auto extendedRow = byType<ExtendedEffectTypeCount>({
+    {ExtendedFinePortamentoUp, rowFinePortamentoUp},
+    {ExtendedFinePortamentoDown, rowFinePortamentoDown},
+    {ExtendedVibratoWaveform, rowVibratoWaveform},
+    {ExtendedFinetune, rowFinetune},
+    {ExtendedPatternLoop, rowPatternLoop},
+    {ExtendedTremoloWaveform, rowTremoloWaveform},
+    {ExtendedSetPanning, rowSetPanningCoarse},
+    {ExtendedFineVolumeUp, rowFineVolumeUp},
+    {ExtendedFineVolumeDown, rowFineVolumeDown},
+    {ExtendedNoteDelay, rowNoteDelay},
+    {ExtendedPatternDelay, rowPatternDelay},
+});
+constexpr auto extendedTick = byType<ExtendedEffectTypeCount>({
+    {ExtendedRetrigger, tickRetrigger},
+    {ExtendedNoteCut, tickNoteCut},
+    {ExtendedNoteDelay, tickNoteDelay},
+});
 
 // ---- Effects, row form ----
 
@@ -314,43 +331,31 @@ void rowExtraFinePortamento(EffectContext& e, std::uint8_t, std::uint8_t x, std:
     }
 }
 
-// Index: effect type 0..0x21 (0-9, A-F, then G = 0x10 .. X = 0x21); type 0 has no row form.
-constexpr Handler rowHandlers[0x22] = {
-    none,                 // 0 arpeggio
-    rowPortamento,        // 1 portamento up
-    rowPortamento,        // 2 portamento down
-    rowTonePortamento,    // 3
-    rowVibrato,           // 4
-    rowTonePortamentoSlide,  // 5
-    rowVibratoSlide,      // 6
-    rowTremolo,           // 7
-    rowSetPanning,        // 8
-    rowSampleOffset,      // 9
-    rowVolumeSlide,       // A
-    rowPositionJump,      // B
-    rowSetVolume,         // C
-    rowPatternBreak,      // D
-    rowExtended,          // E
-    rowSpeed,             // F
-    rowGlobalVolume,      // G
-    rowGlobalVolumeSlide, // H
-    none,                 // I
-    none,                 // J
-    none,                 // K key off: the row start releases the note
-    rowEnvelopePosition,  // L
-    none,                 // M
-    none,                 // N
-    none,                 // O
-    rowPanningSlide,      // P
-    none,                 // Q
-    rowMultiRetrigger,    // R
-    none,                 // S
-    rowTremor,            // T
-    none,                 // U
-    none,                 // V
-    none,                 // W
-    rowExtraFinePortamento,  // X
-};
+// Arpeggio has no row form; key off needs none (the row start releases the note).
+constexpr auto rowHandlers = byType<EffectTypeCount>({
+    {EffectPortamentoUp, rowPortamento},
+    {EffectPortamentoDown, rowPortamento},
+    {EffectTonePortamento, rowTonePortamento},
+    {EffectVibrato, rowVibrato},
+    {EffectTonePortamentoVolumeSlide, rowTonePortamentoSlide},
+    {EffectVibratoVolumeSlide, rowVibratoSlide},
+    {EffectTremolo, rowTremolo},
+    {EffectSetPanning, rowSetPanning},
+    {EffectSampleOffset, rowSampleOffset},
+    {EffectVolumeSlide, rowVolumeSlide},
+    {EffectPositionJump, rowPositionJump},
+    {EffectSetVolume, rowSetVolume},
+    {EffectPatternBreak, rowPatternBreak},
+    {EffectExtended, rowExtended},
+    {EffectSpeed, rowSpeed},
+    {EffectGlobalVolume, rowGlobalVolume},
+    {EffectGlobalVolumeSlide, rowGlobalVolumeSlide},
+    {EffectEnvelopePosition, rowEnvelopePosition},
+    {EffectPanningSlide, rowPanningSlide},
+    {EffectMultiRetrigger, rowMultiRetrigger},
+    {EffectTremor, rowTremor},
+    {EffectExtraFinePortamento, rowExtraFinePortamento},
+});
 
 // ---- Effects, tick form ----
 
@@ -416,43 +421,28 @@ void tickMultiRetrigger(EffectContext& e, std::uint8_t, std::uint8_t, std::uint8
 }
 void tickTremor(EffectContext& e, std::uint8_t, std::uint8_t, std::uint8_t) { tremorStep(e.channel); }
 
-// Index: effect type 0..0x1D (T); the types above have no tick form.
-constexpr Handler tickHandlers[0x1E] = {
-    tickArpeggio,             // 0
-    tickPortamentoUp,         // 1
-    tickPortamentoDown,       // 2
-    tickTonePortamento,       // 3
-    tickVibrato,              // 4
-    tickTonePortamentoSlide,  // 5
-    tickVibratoSlide,         // 6
-    tickTremolo,              // 7
-    none,                     // 8
-    none,                     // 9
-    tickVolumeSlide,          // A
-    none,                     // B
-    none,                     // C
-    none,                     // D
-    tickExtended,             // E
-    none,                     // F
-    none,                     // G
-    tickGlobalVolumeSlide,    // H
-    none,                     // I
-    none,                     // J
-    none,                     // K
-    none,                     // L
-    none,                     // M
-    none,                     // N
-    none,                     // O
-    tickPanningSlide,         // P
-    none,                     // Q
-    tickMultiRetrigger,       // R
-    none,                     // S
-    tickTremor,               // T
-};
+// The types above tremor have no tick form.
+constexpr auto tickHandlers = byType<EffectTremor + 1>({
+    {EffectArpeggio, tickArpeggio},
+    {EffectPortamentoUp, tickPortamentoUp},
+    {EffectPortamentoDown, tickPortamentoDown},
+    {EffectTonePortamento, tickTonePortamento},
+    {EffectVibrato, tickVibrato},
+    {EffectTonePortamentoVolumeSlide, tickTonePortamentoSlide},
+    {EffectVibratoVolumeSlide, tickVibratoSlide},
+    {EffectTremolo, tickTremolo},
+    {EffectVolumeSlide, tickVolumeSlide},
+    {EffectExtended, tickExtended},
+    {EffectGlobalVolumeSlide, tickGlobalVolumeSlide},
+    {EffectPanningSlide, tickPanningSlide},
+    {EffectMultiRetrigger, tickMultiRetrigger},
+    {EffectTremor, tickTremor},
+});
 
-void dispatch(const Handler* table, std::size_t size, EffectContext& e) {
+template <std::size_t N>
+void dispatch(const std::array<Handler, N>& table, EffectContext& e) {
     const Cell& cell = e.cell;
-    if (cell.effect >= size) return;
+    if (cell.effect >= N) return;
     table[cell.effect](e, cell.parameter, std::uint8_t(cell.parameter >> 4), std::uint8_t(cell.parameter & 15));
 }
 
@@ -493,8 +483,8 @@ void volumeColumnTick(EffectContext& e) {
     columnTick[v >> 4](e, v, v & 15);
 }
 
-void rowEffect(EffectContext& e) { dispatch(rowHandlers, std::size(rowHandlers), e); }
+void rowEffect(EffectContext& e) { dispatch(rowHandlers, e); }
 
-void tickEffect(EffectContext& e) { dispatch(tickHandlers, std::size(tickHandlers), e); }
+void tickEffect(EffectContext& e) { dispatch(tickHandlers, e); }
 
 }  // namespace xm

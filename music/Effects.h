@@ -39,6 +39,10 @@ std::int32_t notePeriod(int realNote, const Sample& sample);  // linear or Amiga
 // Vibrato and tremolo value for the waveform number's low two bits, advancing the position (0..63).
 int waveValue(std::uint8_t& position, std::uint8_t speed, int depth, int waveform);
 
+// Sequencer.cpp: what an instrument's row start and a delayed note both reset (fadeout,
+// envelopes, auto-vibrato, key off, the wave positions).
+void resetNoteStart(Channel& channel);
+
 // Effects.cpp
 void vibrato(Channel& channel);
 void tonePortamentoStep(Channel& channel);

@@ -101,7 +101,8 @@ void setEnvelopePosition(Channel& channel, const Instrument& instrument, int tic
     e.value = saturate(std::int64_t(point.y) * 65536 + (std::int64_t(tick) - point.x) * e.slope);
     e.output = e.value >> 16;
     e.index = i + 1;
-    // The envelope moves on from here, also when it had already finished.
+    // The envelope moves on from here, also when it had already finished: a deliberate choice,
+    // the reference players (xmp, openmpt123) resume the slope here as well.
     e.finished = 0;
 }
 

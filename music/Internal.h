@@ -28,7 +28,7 @@ std::uint8_t heardBlock();
 bool playerActive();
 
 // ---- Sources (Source.cpp) ----
-// Selects the source for the next openSource, as xmPlay's step 2 does, and resets its position.
+// Selects the source for the next openSource (xmPlay's module) and resets its position.
 void selectSource(const void* source, std::uint32_t param, std::uint32_t flags);
 bool openSource();
 void readSource(void* destination, std::int32_t n);
@@ -96,9 +96,10 @@ struct OutputState {
 };
 extern OutputState output;
 
-// Renders block writeBlock and advances it; false when the song ended with stopAtEnd
-// (the block is abandoned).
-bool renderBlock();
+// Renders block writeBlock and advances it. Answers blockFrames while the song goes on (also
+// paused), fewer once it has ended with stopAtEnd: the frames before the end, the rest of the
+// block silent, and 0 for every block after.
+int renderBlock();
 // Converts one accumulator to a 16-bit sample with the master volume (0..32768); `magnitude`
 // gets the unsigned output for the side's level sum. 32767 x 16320 is the accumulators' full scale.
 inline std::int16_t convertSample(std::int32_t v, std::uint32_t masterVolume, std::uint32_t& magnitude) {

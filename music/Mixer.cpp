@@ -182,6 +182,17 @@ void mixVoice(Voice& v, int out, int n) {
             }
             const bool ramping = v.rampFramesLeft > 0;
 
+            // A faded-out voice adds nothing: it moves over the rest of the run in one step, and the
+            // boundary arithmetic folds the whole way into its loop as pass after pass would. Exact
+            // only while the position keeps the step's cleared low bits, as the player's voices do.
+            if (!ramping && v.currentLeft == 0 && v.currentRight == 0 && (pos & stepLowBits) == 0 &&
+                (!v.direction || s.loopType == LoopPingPong)) {
+                const u64 travel = u64(m) * step;
+                setPosition64(v, v.direction ? pos - travel : pos + travel);
+                if (travel >= distance) crossBoundary(v, edge, loopStart, loopEnd);
+                return;
+            }
+
             // Beyond what this pass can reach (the run, or the ramp) k only has to be larger;
             // within it, an estimate from the reciprocal is corrected to the exact quotient.
             const u64 reach = ramping && v.rampFramesLeft < m ? v.rampFramesLeft : u64(m);

@@ -1,5 +1,5 @@
-// Four frames per turn with 256-bit integer vectors, chosen at run time where the processor has
-// them. Bit for bit the same arithmetic as the one-frame loop in Mixer.cpp.
+// 256-bit integer vectors, chosen at run time where the processor has them. Bit for bit the same
+// arithmetic as the one-frame loop in Mixer.cpp.
 #include "music/MixerWide.h"
 
 #include "music/Internal.h"
@@ -22,7 +22,81 @@ bool wideFramesAvailable() {
 
 void allowWideFrames(bool allowed) { wideAllowed = allowed; }
 
-__attribute__((target("avx2"))) int mixWideFrames(WideFrames& w, std::int32_t* out, int frames) {
+namespace {
+
+// Eight frames per turn in 32-bit lanes, for a pass at constant volumes 0..32767. The two products
+// that need more than 32 bits are split: the interpolation's into even and odd lanes of 64-bit
+// multiplies, the volume's at bit 7 of the value, r = (x >> 7) x v + (((x & 127) x v + bias) >> 7),
+// where bias is 64 for a negative product; that is the one-frame loop's rounding exactly.
+// Volumes that are whole multiples of 128 (as ramps leave them) need no rounding: r = x x v / 128.
+// The lanes hold frames 0, 1, 4, 5, 2, 3, 6, 7, so that interleaving left and right gives
+// frames 0..3 and 4..7 in order.
+template <bool Whole>
+__attribute__((target("avx2"))) int mixSteady8(WideFrames& w, std::int32_t* out, int frames) {
+    const int groups = frames / 8;
+    const std::int64_t s = std::int64_t(w.step);
+    const std::int64_t p = std::int64_t(w.position);
+    // The fractions alone: they wrap in 32 bits as the positions carry into the whole frames.
+    const auto fractionAt = [&](int k) { return int(std::uint32_t(std::uint64_t(p) + std::uint64_t(k) * std::uint64_t(s))); };
+    __m256i fraction = _mm256_setr_epi32(fractionAt(0), fractionAt(1), fractionAt(4), fractionAt(5), fractionAt(2),
+                                         fractionAt(3), fractionAt(6), fractionAt(7));
+    const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(8 * std::uint64_t(s))));
+    const __m256i left = _mm256_set1_epi32(Whole ? w.left / 128 : w.left);
+    const __m256i right = _mm256_set1_epi32(Whole ? w.right / 128 : w.right);
+    const __m256i seven = _mm256_set1_epi32(127);
+    const __m256i half = _mm256_set1_epi32(64);
+
+    const std::int16_t* const data = w.data;
+
+    for (int g = 0; g < groups; ++g) {
+        // data[whole] in the low and data[whole + 1] in the high half of one 32-bit read; eight
+        // plain reads beat a gather on the processors measured.
+        const std::uint64_t q = std::uint64_t(p) + std::uint64_t(8 * g) * std::uint64_t(s);
+        int r0, r1, r2, r3, r4, r5, r6, r7;
+        std::memcpy(&r0, data + (q >> 32), 4);
+        std::memcpy(&r1, data + ((q + std::uint64_t(s)) >> 32), 4);
+        std::memcpy(&r2, data + ((q + 2 * std::uint64_t(s)) >> 32), 4);
+        std::memcpy(&r3, data + ((q + 3 * std::uint64_t(s)) >> 32), 4);
+        std::memcpy(&r4, data + ((q + 4 * std::uint64_t(s)) >> 32), 4);
+        std::memcpy(&r5, data + ((q + 5 * std::uint64_t(s)) >> 32), 4);
+        std::memcpy(&r6, data + ((q + 6 * std::uint64_t(s)) >> 32), 4);
+        std::memcpy(&r7, data + ((q + 7 * std::uint64_t(s)) >> 32), 4);
+        const __m256i pair = _mm256_set_epi32(r7, r6, r3, r2, r5, r4, r1, r0);
+        const __m256i shifted = _mm256_slli_epi32(pair, 16);
+        const __m256i d = _mm256_sub_epi32(_mm256_srai_epi32(pair, 16), _mm256_srai_epi32(shifted, 16));
+        const __m256i f = _mm256_srli_epi32(fraction, 1);
+        // (d x f) >> 25 fits 32 bits: the even lanes shifted down, the odd ones up into place.
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epi32(d, f), 25);
+        const __m256i odd = _mm256_slli_epi64(_mm256_mul_epi32(_mm256_srli_epi64(d, 32), _mm256_srli_epi64(f, 32)), 7);
+        const __m256i x = _mm256_add_epi32(_mm256_srai_epi32(shifted, 10), _mm256_blend_epi32(even, odd, 0xAA));
+
+        __m256i rl, rr;
+        if constexpr (Whole) {
+            rl = _mm256_mullo_epi32(x, left);
+            rr = _mm256_mullo_epi32(x, right);
+        } else {
+            const __m256i xh = _mm256_srai_epi32(x, 7);
+            const __m256i xl = _mm256_and_si256(x, seven);
+            const __m256i bias = _mm256_and_si256(_mm256_srai_epi32(x, 31), half);
+            rl = _mm256_add_epi32(_mm256_mullo_epi32(xh, left),
+                                  _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(xl, left), bias), 7));
+            rr = _mm256_add_epi32(_mm256_mullo_epi32(xh, right),
+                                  _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(xl, right), bias), 7));
+        }
+
+        __m256i* slot = reinterpret_cast<__m256i*>(out + 16 * g);
+        _mm256_storeu_si256(slot, _mm256_add_epi32(_mm256_loadu_si256(slot), _mm256_unpacklo_epi32(rl, rr)));
+        _mm256_storeu_si256(slot + 1, _mm256_add_epi32(_mm256_loadu_si256(slot + 1), _mm256_unpackhi_epi32(rl, rr)));
+
+        fraction = _mm256_add_epi32(fraction, fractionStep);
+    }
+    const int done = groups * 8;
+    w.position += std::uint64_t(done) * w.step;
+    return done;
+}
+
+// Four frames per turn in 64-bit lanes, the volumes ramping.
+__attribute__((target("avx2"))) int mixRamp4(WideFrames& w, std::int32_t* out, int frames) {
     const int groups = frames / 4;
     const std::int64_t s = std::int64_t(w.step);
     const std::int64_t p = std::int64_t(w.position);
@@ -72,15 +146,36 @@ __attribute__((target("avx2"))) int mixWideFrames(WideFrames& w, std::int32_t* o
     return done;
 }
 
+}  // namespace
+
+int mixWideFrames(WideFrames& w, std::int32_t* out, int frames) {
+    int done = 0;
+    if (w.leftStep == 0 && w.rightStep == 0 && w.left >= 0 && w.left <= 32767 && w.right >= 0 && w.right <= 32767)
+        done = (w.left | w.right) % 128 == 0 ? mixSteady8<true>(w, out, frames) : mixSteady8<false>(w, out, frames);
+    return done + mixRamp4(w, out + 2 * done, frames - done);
+}
+
 __attribute__((target("avx2"))) static void spill(std::int32_t* mix, std::int64_t* totals, int values, bool first) {
+    const __m128i zero = _mm_setzero_si128();
     int i = 0;
-    for (; i + 4 <= values; i += 4) {
-        const __m256i v = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i)));
-        __m256i* t = reinterpret_cast<__m256i*>(totals + i);
-        _mm256_storeu_si256(t, first ? v : _mm256_add_epi64(_mm256_loadu_si256(t), v));
+    if (first) {
+        for (; i + 4 <= values; i += 4) {
+            __m128i* m = reinterpret_cast<__m128i*>(mix + i);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + i), _mm256_cvtepi32_epi64(_mm_loadu_si128(m)));
+            _mm_storeu_si128(m, zero);
+        }
+    } else {
+        for (; i + 4 <= values; i += 4) {
+            __m128i* m = reinterpret_cast<__m128i*>(mix + i);
+            __m256i* t = reinterpret_cast<__m256i*>(totals + i);
+            _mm256_storeu_si256(t, _mm256_add_epi64(_mm256_loadu_si256(t), _mm256_cvtepi32_epi64(_mm_loadu_si128(m))));
+            _mm_storeu_si128(m, zero);
+        }
     }
-    for (; i < values; ++i) totals[i] = first ? mix[i] : totals[i] + mix[i];
-    std::memset(mix, 0, sizeof *mix * std::size_t(values));
+    for (; i < values; ++i) {
+        totals[i] = first ? mix[i] : totals[i] + mix[i];
+        mix[i] = 0;
+    }
 }
 
 __attribute__((target("avx2"))) static void settle(std::int32_t* mix, const std::int64_t* totals, int values) {

@@ -1,5 +1,6 @@
-// The mixer's frame loop four frames at a time and the block conversion eight samples at a
-// time, for processors that have the instructions.
+// The mixer's frame loop eight frames at a time at steady volumes (four while ramping), the
+// headroom steps, and the block conversion eight samples at a time, for processors that have
+// the instructions.
 #pragma once
 
 #include <cstdint>

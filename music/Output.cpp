@@ -16,15 +16,21 @@ void clearBlockRecords() {
     }
 }
 
-bool renderBlock() {
+int renderBlock() {
     std::memset(mixBuffer, 0, sizeof mixBuffer);
     const std::uint32_t block = output.writeBlock & (ringBlocks - 1);
 
-    if (!player.paused) {
-        int done = 0;
+    int done = song.ended ? 0 : blockFrames;
+    if (!player.paused && !song.ended) {
+        done = 0;
         while (done < blockFrames) {
             if (song.framesLeftInTick == 0) {
-                if (!advanceTick()) return false;
+                // The frames mixed so far are the song's last. The rest of the block is silent,
+                // and so are the blocks after: an order asked for now must not start it again.
+                if (!advanceTick()) {
+                    song.ended = true;
+                    break;
+                }
                 if (output.tickHook) output.tickHook(done);
             }
             const std::uint32_t missing = std::uint32_t(blockFrames - done);
@@ -36,6 +42,9 @@ bool renderBlock() {
             song.framesLeftInTick -= std::uint32_t(n);
             done += n;
         }
+    }
+    if (!player.paused) {
+        // After the end every block keeps the last row, so that the position stays there.
         output.blockInfo[block].position.store((song.songPosition << 16) | (song.row & 0xFFFF),
                                                std::memory_order_relaxed);
     }
@@ -46,7 +55,7 @@ bool renderBlock() {
                                          std::memory_order_relaxed);
 
     output.writeBlock = (block + 1) & (ringBlocks - 1);
-    return true;
+    return done;
 }
 
 }  // namespace xm

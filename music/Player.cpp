@@ -65,22 +65,40 @@ void endSongFromFeedThread() {
     feed.stopRequest.store(1);
 }
 
+// The device's byte count at which the song's end in `block` (after `frames` of its frames)
+// will have been played: the block comes round next, after the one the device is in now.
+std::uint32_t endPlayedAt(std::uint32_t block, int frames) {
+    const std::uint32_t played = feed.device->playedBytes();
+    const std::uint32_t ahead = (block - (played >> 12)) & (ringBlocks - 1);
+    return (played & ~(blockBytes - 1)) + ahead * blockBytes + std::uint32_t(frames) * 4;
+}
+
 void feedThreadMain() {
     platform::setCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
     std::uint32_t playing = playingBlock();
+    // Once the song has ended the ring still holds up to a ring of it: the device plays on
+    // (silence is rendered after the end) until the listener has heard its last frame.
+    bool ending = false;
+    std::uint32_t endAt = 0;
     for (;;) {
         platform::sleepMs(pollMs);
         if (feed.stopRequest.load() != 0) return;
+        if (ending && std::int32_t(feed.device->playedBytes() - endAt) >= 0) {
+            endSongFromFeedThread();
+            platform::sleepMs(pollMs);
+            return;
+        }
         if (output.writeBlock == playing) {
             playing = playingBlock();
             continue;
         }
         if (player.paused.load() == 0)
             feed.heardBlock.store((feed.heardBlock.load(std::memory_order_relaxed) + 1) & (ringBlocks - 1));
-        if (!renderBlock()) {
-            endSongFromFeedThread();
-            platform::sleepMs(pollMs);
-            return;
+        const std::uint32_t block = output.writeBlock;
+        const int frames = renderBlock();
+        if (frames < blockFrames && !ending) {
+            ending = true;
+            endAt = endPlayedAt(block, frames);
         }
     }
 }
@@ -131,7 +149,7 @@ int xmPlay(const void* source, std::uint32_t param, std::uint32_t flags) {
         closeSource();
     }
     // Prime the whole ring so that the first 341 ms are ready before the device starts.
-    for (int block = 0; ok && block < ringBlocks; ++block) ok = renderBlock();
+    for (int block = 0; ok && block < ringBlocks; ++block) ok = renderBlock() == blockFrames;
     if (ok) {
         feed.stopRequest.store(0);
         ok = feed.device != nullptr && feed.device->startLoop(output.outputRing, ringBytes);

@@ -54,23 +54,16 @@ void fadeOut(Channel& c, const Instrument* ins) {
 }
 
 void startInstrument(Channel& c, const Sample& sample) {
+    resetNoteStart(c);
     c.volume = sample.volume;
     c.panning = sample.panning;
     c.volumeEnvelopeOutput = 64;
     c.panningEnvelopeOutput = 32;
-    c.fadeoutVolume = 65536;
-    c.volumeEnvelopeTick = c.volumeEnvelopeIndex = c.volumeEnvelopeSlope = 0;
-    c.panningEnvelopeTick = c.panningEnvelopeIndex = c.panningEnvelopeSlope = 0;
-    c.volumeEnvelopeFinished = c.panningEnvelopeFinished = 0;
-    c.autoVibratoSweep = c.autoVibratoPosition = 0;
-    c.released = 0;
-    if ((c.waveControl & 15) < 4) c.vibratoPosition = 0;
-    if ((c.waveControl >> 4) < 4) c.tremoloPosition = 0;
     c.flags |= ChangeVolume | ChangePanning;
 }
 
 void rowChannel(Channel& c, const Cell& cell) {
-    const bool tonePortamento = cell.effect == 3 || cell.effect == 5;
+    const bool tonePortamento = cell.effect == EffectTonePortamento || cell.effect == EffectTonePortamentoVolumeSlide;
     const bool hasNote = cell.note >= 1 && cell.note <= 96;
     if (!tonePortamento) {
         if (cell.instrument) c.instrument = std::uint8_t(cell.instrument - 1);
@@ -81,7 +74,7 @@ void rowChannel(Channel& c, const Cell& cell) {
     EffectContext context{c, cell, ins, sample, c.period, c.volume, c.panning};
 
     // Tremolo leaves its last offset behind in the volume.
-    if (cell.effect != 7 && c.lastEffect == 7) c.volume = saturate(std::int64_t(c.volume) + c.volumeOffset);
+    if (cell.effect != EffectTremolo && c.lastEffect == EffectTremolo) c.volume = saturate(std::int64_t(c.volume) + c.volumeOffset);
     c.lastEffect = cell.effect;
     c.volumeOffset = 0;
     c.periodOffset = 0;
@@ -95,7 +88,7 @@ void rowChannel(Channel& c, const Cell& cell) {
     }
     if (cell.instrument) startInstrument(c, sample);
     volumeColumnRow(context);
-    if (cell.note >= 97 || cell.effect == 0x14) c.released = 1;
+    if (cell.note >= 97 || cell.effect == EffectKeyOff) c.released = 1;
     stepEnvelopes(c, ins, true);
     if (c.released) fadeOut(c, ins);
     rowEffect(context);
@@ -159,6 +152,18 @@ bool startRow() {
 }
 
 }  // namespace
+
+void resetNoteStart(Channel& c) {
+    c.fadeoutVolume = 65536;
+    c.volumeEnvelopeTick = c.volumeEnvelopeIndex = c.volumeEnvelopeSlope = 0;
+    c.panningEnvelopeTick = c.panningEnvelopeIndex = c.panningEnvelopeSlope = 0;
+    c.volumeEnvelopeFinished = c.panningEnvelopeFinished = 0;
+    c.autoVibratoSweep = c.autoVibratoPosition = 0;
+    c.released = 0;
+    // Waveforms 4..7 keep their position across notes.
+    if ((c.waveControl & 15) < 4) c.vibratoPosition = 0;
+    if ((c.waveControl >> 4) < 4) c.tremoloPosition = 0;
+}
 
 const Instrument* channelInstrument(const Channel& channel) {
     if (!song.instruments || channel.instrument >= song.instrumentCount) return nullptr;

@@ -75,18 +75,65 @@ static_assert(offsetof(Instrument, fadeout) + sizeof(std::uint16_t) - offsetof(I
                   instrumentFileBytes,
               "the file's instrument bytes must map onto the record as they stand");
 
+// A cell's effect byte: 0-9, A-F, then G = 0x10 .. X = 0x21. The letters without a name do nothing.
+enum EffectType : std::uint8_t {
+    EffectArpeggio = 0x0,
+    EffectPortamentoUp = 0x1,
+    EffectPortamentoDown = 0x2,
+    EffectTonePortamento = 0x3,
+    EffectVibrato = 0x4,
+    EffectTonePortamentoVolumeSlide = 0x5,
+    EffectVibratoVolumeSlide = 0x6,
+    EffectTremolo = 0x7,
+    EffectSetPanning = 0x8,
+    EffectSampleOffset = 0x9,
+    EffectVolumeSlide = 0xA,
+    EffectPositionJump = 0xB,
+    EffectSetVolume = 0xC,
+    EffectPatternBreak = 0xD,
+    EffectExtended = 0xE,  // the parameter's high nibble picks an ExtendedEffectType
+    EffectSpeed = 0xF,
+    EffectGlobalVolume = 0x10,       // G
+    EffectGlobalVolumeSlide = 0x11,  // H
+    EffectKeyOff = 0x14,             // K
+    EffectEnvelopePosition = 0x15,   // L
+    EffectPanningSlide = 0x19,       // P
+    EffectMultiRetrigger = 0x1B,     // R
+    EffectTremor = 0x1D,             // T
+    EffectExtraFinePortamento = 0x21,  // X
+    EffectTypeCount = 0x22,
+};
+
+// Effect E's kinds, by the parameter's high nibble.
+enum ExtendedEffectType : std::uint8_t {
+    ExtendedFinePortamentoUp = 0x1,
+    ExtendedFinePortamentoDown = 0x2,
+    ExtendedVibratoWaveform = 0x4,
+    ExtendedFinetune = 0x5,
+    ExtendedPatternLoop = 0x6,
+    ExtendedTremoloWaveform = 0x7,
+    ExtendedSetPanning = 0x8,
+    ExtendedRetrigger = 0x9,
+    ExtendedFineVolumeUp = 0xA,
+    ExtendedFineVolumeDown = 0xB,
+    ExtendedNoteCut = 0xC,
+    ExtendedNoteDelay = 0xD,
+    ExtendedPatternDelay = 0xE,
+    ExtendedEffectTypeCount = 0x10,
+};
+
 struct Cell {
     std::uint8_t note;        // 0 none, 1..96 notes, 97 key off
     std::uint8_t instrument;  // 0 none, else 1-based
     std::uint8_t volume;      // volume column byte
-    std::uint8_t effect;
+    std::uint8_t effect;      // EffectType
     std::uint8_t parameter;
 };
 static_assert(sizeof(Cell) == 5);
 
 struct Pattern {
     std::uint16_t rows;
-    std::uint16_t packedSize;  // as stored; kept, not used
+    std::uint16_t packedSize;  // bytes of packed cells, as stored; 0: no cell data follows
     Cell* cells;               // rows x channels, row by row; null: every cell empty
 };
 
@@ -207,6 +254,7 @@ struct Song {
     std::uint32_t samplesPerTick;   // 120000 / BPM
     std::uint8_t globalVolumeSlideMemory;
     bool jumpSeen;  // a position jump came earlier in the current row
+    bool ended;     // reached its end with stopAtEnd: only silence is rendered from there on
 };
 
 // The one song of the player. Zeroed by the loader before it fills it.

@@ -44,6 +44,8 @@ void autoVibrato(Channel& c, const Instrument* ins) {
     const int p = c.autoVibratoPosition & 255;
     std::int64_t d = std::int64_t(depth) * autoVibratoWave(type, p);
     if (sweep != 0) d = d * c.autoVibratoSweep / sweep;
+    // The same offset in both modes, on purpose: with Amiga periods it adds to the period and so
+    // bends the pitch the other way than with linear frequencies (see frequencyOf).
     c.periodOffset = saturate(std::int64_t(c.periodOffset) + (d >> 6));
     c.autoVibratoSweep = c.autoVibratoSweep + 1 < sweep ? c.autoVibratoSweep + 1 : sweep;
     c.autoVibratoPosition = (p + rate) & 255;
@@ -124,6 +126,9 @@ void setPanning(const Channel& c, Voice& v) {
     setTargets(v);
 }
 
+// The period offset raises the pitch with linear frequencies (its sign is flipped against the
+// period's) and lowers it with Amiga periods, where it is added to the period; arpeggio computes
+// its offsets with the matching sign for each mode.
 std::int64_t frequencyOf(const Channel& c) {
     const std::int64_t period = std::int64_t(c.period) + c.periodOffset;
     if (period <= 0) return lowestFrequency;

@@ -17,10 +17,14 @@ bool deleteGLContext(GLContextHandle context);
 // the function works: trust the extension string.
 void* glProcAddress(const char* name);
 
-// Blank-separated list of window-system extensions of the current context. Lists
-// "WGL_EXT_swap_control" exactly when setSwapInterval can take effect.
-const char* windowSystemExtensions(Window* window);
-void setSwapInterval(int interval);
+// True when `name` occurs in the blank-separated extension list `list` followed by a blank.
+// Only the byte after the name is looked at: a name that ends the list without a blank after it
+// does not count.
+bool hasExtension(const char* list, const char* name);
+
+// One refresh per swap (vertical sync) for the current context. False when the window system
+// does not offer it; the caller warns.
+bool enableSwapControl(Window* window);
 
 void swapBuffers(Window* window);
 

@@ -1,10 +1,15 @@
-// The text terminal of a command-line tool: raw key input and knowing whether there is one.
+// The text terminal of a command-line tool: raw key input, a status line redrawn in place, knowing
+// whether there is one, and standard output for raw bytes.
 #pragma once
 
 namespace platform {
 
 // True when both standard input and standard output are terminals.
 bool terminalIsInteractive();
+
+// Standard output passes the bytes written to it unchanged (no line-end translation), for raw
+// data such as PCM.
+void setBinaryStandardOutput();
 
 // Keys beyond the printable characters, which arrive as themselves. TerminalInterrupt stands
 // for an interrupt, hang-up or termination signal, which asks the program to end.
@@ -29,6 +34,11 @@ public:
 
     // The next key, waiting at most timeoutMs; TerminalNoKey when none came.
     int readKey(int timeoutMs);
+
+    // Draws a line of printable ASCII over the one the cursor is on, wiping what a longer one
+    // left there. It is cut short of the terminal's width: reaching the last column would wrap
+    // (or scroll) on some terminals.
+    void showLine(const char* text);
 
 private:
     bool active_ = false;

@@ -8,6 +8,7 @@
 
 #include "app/GLWindow.h"
 #include "document/Document.h"
+#include "gfx/TunedPi.h"
 #include "music/Xm.h"
 #include "scene/ScenePasses.h"
 #include "scene/SceneState.h"
@@ -28,6 +29,7 @@ void releaseResources(SceneState& s) {
     drop(s.arrowTexture);
     drop(s.autoScrollTexture);
     drop(s.flash);
+    drop(s.textBatch);
     drop(s.font);
     drop(s.fontTexture);
     drop(s.icosahedron);
@@ -61,6 +63,7 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
         s.blueTexture = gfx::loadTexture(5, GL_REPEAT);
         s.arrowTexture = gfx::loadTexture(6, GL_CLAMP);
         s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, 2.0f);
+        s.textBatch = std::make_unique<gfx::TextBatch>(*s.font);
         s.flash = std::make_unique<Flash>(0.0625f);
         s.icosahedron = std::make_unique<gfx::Icosahedron>(gfx::Color4{0.9f, 0.9f, 0.9f, 0.6f},
                                                            gfx::Color4{0.12f, 0.18f, 0.4f, 0.5f});
@@ -117,9 +120,9 @@ bool SceneIntro::update(double dt) {
     frame.width = window->width;
     frame.height = window->height;
     frame.aspect = static_cast<float>(frame.width) / static_cast<float>(frame.height);
-    // The wobble follows the time before this update's step; 3.14 stands in for pi.
+    // The wobble follows the time before this update's step.
     const float t = static_cast<float>(s.view.sceneTime);
-    const float theta = t * 30 * 3.14f / 180;
+    const float theta = t * 30 * gfx::tunedPi / 180;
     frame.sine = std::sin(theta);
     frame.cosine = std::cos(theta);
     const int songPosition = static_cast<int>(xmGetPosition() >> 16);

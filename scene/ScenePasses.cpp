@@ -96,15 +96,24 @@ void drawText(SceneState& s, const FrameInputs& frame) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     const float time = static_cast<float>(v.sceneTime);
     const int lines = static_cast<int>(documentLineCount());
+    // The frame's lines in one draw: a driver call per glyph is what software GL cannot afford
+    // at 60 updates a second. The display lists stay as the reference.
+    const bool batched = !s.textByDisplayLists;
+    if (batched) s.textBatch->begin();
     for (int j = 0; j < lines; ++j) {
         const float y = v.scrollY + 8.0f * static_cast<float>(j);
         if (!lineVisible(y, frame.height)) continue;
+        const LineColor color = lineColor(j, time);
+        if (batched) {
+            s.textBatch->addLine(8, y, color.red, color.green, color.blue, documentLine(j));
+            continue;
+        }
         glLoadIdentity();
         glTranslatef(8, y, 0);
-        const LineColor color = lineColor(j, time);
         glColor4f(color.red, color.green, color.blue, 1);
         s.font->drawText(documentLine(j));
     }
+    if (batched) s.textBatch->end();
 }
 
 void drawIndicators(SceneState& s, const FrameInputs& frame) {

@@ -8,6 +8,7 @@
 #include "gfx/Icosahedron.h"
 #include "gfx/PlaneMesh.h"
 #include "gfx/RibbonMesh.h"
+#include "gfx/TextBatch.h"
 #include "gfx/Texture.h"
 #include "scene/Flash.h"
 #include "scene/ViewState.h"
@@ -22,6 +23,7 @@ struct SceneState {
     std::unique_ptr<gfx::Texture> blueTexture;
     std::unique_ptr<gfx::Texture> arrowTexture;
     std::unique_ptr<gfx::BitmapFont> font;
+    std::unique_ptr<gfx::TextBatch> textBatch;  // over `font`
     std::unique_ptr<Flash> flash;
     std::unique_ptr<gfx::Icosahedron> icosahedron;
     std::unique_ptr<gfx::RibbonMesh> ribbon;
@@ -30,6 +32,9 @@ struct SceneState {
     std::unique_ptr<gfx::PlaneMesh> autoScrollPlane;
     float bounceTable[bounceTableSize] = {};
     ViewState view;
+    // The text pass calls the font's display lists line by line, as before the batch: the
+    // reference the batch's pixels are held to.
+    bool textByDisplayLists = false;
 };
 
 // The one instance; there is only ever one reader scene.

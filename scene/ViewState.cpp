@@ -3,14 +3,12 @@
 
 #include <cmath>
 
+#include "gfx/TunedPi.h"
 #include "scene/Flash.h"
 
 namespace scene {
 
 namespace {
-
-// Degrees to radians with 3.14 for pi, as the show was tuned with it.
-constexpr float piApprox = 3.14f;
 
 constexpr int keyPageUp = 0x21, keyPageDown = 0x22, keyUp = 0x26, keyDown = 0x28;
 constexpr int keyF1 = 0x70, keyF2 = 0x71;
@@ -151,7 +149,7 @@ void handleKey(ViewState& view, Flash& flash, int code) {
 
 LineColor lineColor(int line, float sceneTime) {
     auto angle = [](int degrees, float radians) {
-        return static_cast<float>(static_cast<float>(degrees * piApprox / 180) + radians);
+        return static_cast<float>(static_cast<float>(degrees * gfx::tunedPi / 180) + radians);
     };
     return {0.7f + 0.3f * std::sin(angle(2 * line, 2 * sceneTime)),
             0.5f + 0.5f * std::cos(angle(3 * line, 1.5f * sceneTime)),

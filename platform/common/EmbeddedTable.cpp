@@ -14,6 +14,15 @@ const EmbeddedResource* find(int type, int id) {
     return nullptr;
 }
 
+bool findRawData(std::uintptr_t name, std::uintptr_t module, RawData& out) {
+    if (module != 0 || name == 0 || name >= 0x10000) return false;
+    const EmbeddedResource* resource = find(ResourceRawData, static_cast<int>(name));
+    if (resource == nullptr) return false;
+    out.data = resource->data;
+    out.size = static_cast<std::uint32_t>(resource->size);
+    return true;
+}
+
 bool parseBitmapFile(const EmbeddedResource& resource, BitmapInfo& info) {
     const auto layout = resgen::bmp24Layout(resource.data, resource.size);
     if (!layout) return false;

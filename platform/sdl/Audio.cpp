@@ -1,5 +1,5 @@
-// Looping-buffer audio devices: SDL's default output, and a silent one that keeps real time.
-#include "platform/AudioDevice.h"
+// The system's audio device: SDL's default output playing the looping buffer from its callback.
+#include "platform/common/SystemAudioDevice.h"
 
 #include <SDL.h>
 
@@ -13,9 +13,9 @@ constexpr int sampleRate = 48000;
 constexpr int bytesPerFrame = 4;
 constexpr int callbackFrames = 1024;
 
-class SdlAudioDevice final : public AudioDevice {
+class SdlAudioDevice final : public SystemAudioDevice {
 public:
-    bool open() {
+    bool open() override {
         // Audio brings up SDL's event loop, which would turn SIGINT and SIGTERM into quit events
         // that a program without a window never reads, so it could not be interrupted. When audio
         // comes first, leave the signals alone; a window opened before keeps its handlers.
@@ -102,15 +102,6 @@ private:
 
 }  // namespace
 
-AudioDevice* openAudioDevice() {
-    auto* device = new SdlAudioDevice;
-    if (!device->open()) {
-        delete device;
-        return nullptr;
-    }
-    return device;
-}
-
-void closeAudioDevice(AudioDevice* device) { delete device; }
+SystemAudioDevice* newSystemAudioDevice() { return new SdlAudioDevice; }
 
 }  // namespace platform

@@ -23,13 +23,7 @@ bool deleteGLContext(GLContextHandle context) {
 
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
-const char* windowSystemExtensions(Window*) {
-    // SDL has no extension list of its own; swap control counts as present exactly when the
-    // driver accepts an interval, which is what the listed name promises.
-    return SDL_GL_SetSwapInterval(1) == 0 ? "WGL_EXT_swap_control " : "";
-}
-
-void setSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
+bool enableSwapControl(Window*) { return SDL_GL_SetSwapInterval(1) == 0; }
 
 void swapBuffers(Window* window) { SDL_GL_SwapWindow(window->sdl); }
 

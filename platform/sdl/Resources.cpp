@@ -30,13 +30,7 @@ bool getBitmapInfo(const Bitmap* bitmap, BitmapInfo& info) {
 void deleteBitmap(Bitmap* bitmap) { delete bitmap; }
 
 bool findRawData(std::uintptr_t name, std::uintptr_t module, RawData& out) {
-    // Only this program's own resources, and only by number.
-    if (module != 0 || name == 0 || name >= 0x10000) return false;
-    const EmbeddedResource* resource = embedded::find(ResourceRawData, static_cast<int>(name));
-    if (resource == nullptr) return false;
-    out.data = resource->data;
-    out.size = static_cast<std::uint32_t>(resource->size);
-    return true;
+    return embedded::findRawData(name, module, out);
 }
 
 }  // namespace platform

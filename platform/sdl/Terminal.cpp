@@ -3,9 +3,11 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -30,6 +32,8 @@ int readByte(int timeoutMs) {
 }  // namespace
 
 bool terminalIsInteractive() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
+
+void setBinaryStandardOutput() {}  // POSIX streams never translate
 
 RawTerminal::RawTerminal() {
     termios settings{};
@@ -83,6 +87,13 @@ int RawTerminal::readKey(int timeoutMs) {
         case 'D': return TerminalLeft;
         default: return TerminalNoKey;  // a key we have no use for, read whole
     }
+}
+
+void RawTerminal::showLine(const char* text) {
+    winsize size{};
+    const int columns = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    std::printf("\r%.*s\x1b[K", columns - 1, text);
+    std::fflush(stdout);
 }
 
 }  // namespace platform

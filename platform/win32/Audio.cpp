@@ -1,6 +1,5 @@
-// Looping-buffer audio devices: wave-out on the wave mapper, and a silent one that keeps real
-// time from the performance counter.
-#include "platform/AudioDevice.h"
+// The system's audio device: wave-out on the wave mapper, one header looping the whole buffer.
+#include "platform/common/SystemAudioDevice.h"
 
 #include "platform/win32/Win32.h"
 
@@ -15,9 +14,9 @@ namespace {
 constexpr DWORD sampleRate = 48000;
 constexpr WORD bytesPerFrame = 4;
 
-class WaveOutDevice final : public AudioDevice {
+class WaveOutDevice final : public SystemAudioDevice {
 public:
-    bool open() {
+    bool open() override {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = 2;
@@ -73,18 +72,8 @@ private:
     bool prepared_ = false;
 };
 
-
 }  // namespace
 
-AudioDevice* openAudioDevice() {
-    auto* device = new WaveOutDevice;
-    if (!device->open()) {
-        delete device;
-        return nullptr;
-    }
-    return device;
-}
-
-void closeAudioDevice(AudioDevice* device) { delete device; }
+SystemAudioDevice* newSystemAudioDevice() { return new WaveOutDevice; }
 
 }  // namespace platform

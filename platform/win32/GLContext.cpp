@@ -53,17 +53,13 @@ void* glProcAddress(const char* name) {
     return library != nullptr ? reinterpret_cast<void*>(GetProcAddress(library, name)) : nullptr;
 }
 
-const char* windowSystemExtensions(Window*) {
+bool enableSwapControl(Window*) {
     // Without the extension-list query, no window-system extension can be trusted.
     const auto extensions = reinterpret_cast<ExtensionsStringProc>(glProcAddress("wglGetExtensionsStringARB"));
-    if (extensions == nullptr) return "";
-    const char* list = extensions(wglGetCurrentDC());
-    return list != nullptr ? list : "";
-}
-
-void setSwapInterval(int interval) {
+    if (extensions == nullptr || !hasExtension(extensions(wglGetCurrentDC()), "WGL_EXT_swap_control")) return false;
     const auto swapInterval = reinterpret_cast<SwapIntervalProc>(glProcAddress("wglSwapIntervalEXT"));
-    if (swapInterval != nullptr) swapInterval(interval);
+    if (swapInterval != nullptr) swapInterval(1);
+    return true;
 }
 
 void swapBuffers(Window* window) { SwapBuffers(windowDc(window)); }

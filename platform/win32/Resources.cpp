@@ -97,13 +97,7 @@ bool findRawData(std::uintptr_t name, std::uintptr_t module, RawData& out) {
         out.size = size;
         return true;
     }
-    // The table holds this program's own resources, by number only.
-    if (module != 0 || name >= 0x10000) return false;
-    const EmbeddedResource* resource = embedded::find(ResourceRawData, static_cast<int>(name));
-    if (resource == nullptr) return false;
-    out.data = resource->data;
-    out.size = static_cast<std::uint32_t>(resource->size);
-    return true;
+    return embedded::findRawData(name, module, out);
 }
 
 }  // namespace platform

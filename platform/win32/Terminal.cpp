@@ -3,6 +3,7 @@
 
 #include "platform/win32/Win32.h"
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <atomic>
@@ -17,6 +18,30 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
+// The console output's mode before RawTerminal asked it for escape sequences (one RawTerminal
+// at a time), and whether they work.
+DWORD savedOutputMode = 0;
+bool outputModeSaved = false;
+bool escapesWork = false;
+
+// Whether the console acts on ESC [ K (erase to the end of the line). Some consoles take the
+// virtual-terminal flag without acting on it and show the sequence as text: that moves the
+// cursor, and the three characters are wiped again.
+bool escapesErase(HANDLE output) {
+    CONSOLE_SCREEN_BUFFER_INFO before{}, after{};
+    std::fflush(stdout);
+    if (GetConsoleScreenBufferInfo(output, &before) == 0) return false;
+    DWORD written = 0;
+    if (WriteConsoleA(output, "\x1b[K", 3, &written, nullptr) == 0) return false;
+    if (GetConsoleScreenBufferInfo(output, &after) == 0) return false;
+    if (after.dwCursorPosition.X == before.dwCursorPosition.X && after.dwCursorPosition.Y == before.dwCursorPosition.Y)
+        return true;
+    SetConsoleCursorPosition(output, before.dwCursorPosition);
+    WriteConsoleA(output, "   ", 3, &written, nullptr);
+    SetConsoleCursorPosition(output, before.dwCursorPosition);
+    return false;
+}
+
 // Ctrl+C, Ctrl+Break and closing the console ask the program to end; the next readKey says so.
 BOOL WINAPI onControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
@@ -28,7 +53,20 @@ BOOL WINAPI onControl(DWORD event) {
 
 bool terminalIsInteractive() { return _isatty(_fileno(stdin)) != 0 && _isatty(_fileno(stdout)) != 0; }
 
+void setBinaryStandardOutput() {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
 RawTerminal::RawTerminal() {
+    // Consoles that know escape sequences act on them only when asked; older ones refuse the
+    // flag, and showLine wipes with blanks there.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    outputModeSaved = output != INVALID_HANDLE_VALUE && GetConsoleMode(output, &savedOutputMode) != 0;
+    escapesWork = outputModeSaved &&
+                  SetConsoleMode(output, savedOutputMode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 &&
+                  escapesErase(output);
+
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode = 0;
     if (input == INVALID_HANDLE_VALUE || GetConsoleMode(input, &mode) == 0) return;
@@ -40,6 +78,8 @@ RawTerminal::RawTerminal() {
 }
 
 RawTerminal::~RawTerminal() {
+    if (outputModeSaved) SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), savedOutputMode);
+    outputModeSaved = false;
     if (!active_) return;
     DWORD mode = 0;
     std::memcpy(&mode, saved_, sizeof mode);
@@ -100,6 +140,20 @@ int RawTerminal::readKey(int timeoutMs) {
         if (key != TerminalNoKey) return key;
         if (wait == 0) return TerminalNoKey;
     }
+}
+
+void RawTerminal::showLine(const char* text) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    // The buffer's width, not the window's: the line wraps at the buffer's edge.
+    const int columns = GetConsoleScreenBufferInfo(output, &info) != 0 && info.dwSize.X > 0 ? info.dwSize.X : 80;
+    const int length = static_cast<int>(std::strlen(text));
+    const int shown = length < columns - 1 ? length : columns - 1;
+    if (escapesWork)
+        std::printf("\r%.*s\x1b[K", shown, text);
+    else
+        std::printf("\r%.*s%*s", shown, text, columns - 1 - shown, "");
+    std::fflush(stdout);
 }
 
 }  // namespace platform

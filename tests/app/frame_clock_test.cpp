@@ -41,11 +41,3 @@ TEST(FrameClock, TicksAddUpToTheTimeSinceConstructionWithoutGapsOrOverlap) {
     EXPECT_GE(sum, seconds(afterConstruction, beforeLast) - 1e-9);
     EXPECT_LE(sum, seconds(beforeConstruction, afterLast) + 1e-9);
 }
-
-TEST(FrameClock, KeepsTheCounterFrequencyAndTheReadingInSeconds) {
-    const FrameClock clock;
-    EXPECT_EQ(clock.frequency, static_cast<double>(platform::counterFrequency()));
-    const double now = static_cast<double>(platform::counterValue()) / clock.frequency;
-    EXPECT_LE(clock.last, now);
-    EXPECT_GT(clock.last, 0.0);
-}

@@ -54,15 +54,6 @@ TEST(DocumentSource, ADirectoryFallsThroughLikeAMissingFile) {
     EXPECT_EQ(loadLines((folder.path / "sub").string().c_str()), (Lines{"readme\n"}));
 }
 
-TEST(DocumentSource, AnUnreadableFileFallsThrough) {
-    TempFolder folder;
-    const std::string locked = folder.write("locked.nfo", "secret\n");
-    folder.write("readme.nfo", "readme\n");
-    std::filesystem::permissions(locked, std::filesystem::perms::none);
-    if (std::ifstream(locked).is_open()) GTEST_SKIP() << "this user reads files without permission";
-    EXPECT_EQ(loadLines(locked.c_str()), (Lines{"readme\n"}));
-}
-
 TEST(DocumentSource, AReadErrorEndsTheDocumentWithWhatWasRead) {
     // This file opens but every read of it fails.
     const char* unreadable = "/proc/self/mem";

@@ -1,5 +1,6 @@
 """End-to-end harness: a private X server per test, the viewer started in a process group of
-its own, its windows and message boxes watched and answered from outside as a user would."""
+its own, its windows and message boxes watched and answered from outside as a user would.
+The Windows smoke test (tests/win32/reader_smoke.py) runs its cases with the same pieces."""
 
 import os
 import select
@@ -35,7 +36,7 @@ def _same(a, b):
     return (a.id, a.name, a.width, a.height) == (b.id, b.name, b.width, b.height)
 
 
-def wait_for(what, condition, timeout=WAIT):
+def wait_for(what, condition, timeout=WAIT, poll=POLL):
     """Polls `condition` until it returns something true; that value is returned."""
     deadline = time.monotonic() + timeout
     while True:
@@ -44,7 +45,29 @@ def wait_for(what, condition, timeout=WAIT):
             return value
         if time.monotonic() > deadline:
             raise Failure("timed out waiting for " + what)
-        time.sleep(POLL)
+        time.sleep(poll)
+
+
+def start_x_server(width, height, timeout=WAIT):
+    """A private Xvfb of that size on a display number of its own choosing: (process, ":N")."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+         "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=True)
+    os.close(write_end)
+    text = b""
+    deadline = time.monotonic() + timeout
+    while not text.endswith(b"\n"):
+        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+        chunk = os.read(read_end, 64) if ready else b""
+        if not chunk:
+            os.close(read_end)
+            raise Failure("Xvfb did not report a display")
+        text += chunk
+    os.close(read_end)
+    return server, ":" + text.decode().strip()
 
 
 class Session:
@@ -62,24 +85,7 @@ class Session:
 
     # --- the X server -------------------------------------------------------------------
     def _start_server(self, width, height):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        os.close(write_end)
-        text = b""
-        deadline = time.monotonic() + WAIT
-        while not text.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 64) if ready else b""
-            if not chunk:
-                os.close(read_end)
-                raise Failure("Xvfb did not report a display")
-            text += chunk
-        os.close(read_end)
-        self.display = ":" + text.decode().strip()
+        self.server, self.display = start_x_server(width, height)
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         self.env.pop("SDL_VIDEODRIVER", None)
         wait_for("the X server", lambda: self._probe_ok("screen"))

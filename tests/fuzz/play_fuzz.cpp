@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <string>
+
 #include "music/Internal.h"
 #include "music/MixerWide.h"
 #include "music/Xm.h"
+#include "tests/music/playing_checks.h"
 
 namespace {
 
@@ -34,32 +37,13 @@ bool isSongSample(const xm::Sample* s) {
     return false;
 }
 
-// Null while the state keeps to the promises the sequencer and updateVoice make; else what broke.
-const char* playingFault() {
-    const xm::Song& s = xm::song;
-    if (s.songPosition >= s.songLength) return "song position beyond the song";
-    if (s.framesLeftInTick > 120000) return "tick longer than the slowest tempo";
-    // The sequencer plays a pattern of 0 rows as one row and a missing one as 64.
-    const std::uint8_t number = s.orders[s.songPosition];
-    const std::uint32_t rows = number >= s.patternCount ? 64 : s.patterns[number].rows ? s.patterns[number].rows : 1;
-    if (s.row >= rows) return "row beyond the pattern";
-    for (std::uint32_t c = 0; c < s.channelCount; ++c) {
-        const xm::Channel& ch = s.channels[c];
-        if (ch.voice != &s.voices[2 * c] && ch.voice != &s.voices[2 * c + 1]) return "voice of another channel";
-        for (int k = 0; k < 2; ++k) {
-            const xm::Voice& v = s.voices[2 * c + k];
-            if (!v.sample) continue;  // skipped by the mixer
-            if (!isSongSample(v.sample)) return "voice plays a sample that is not the song's";
-            const std::uint64_t step = (std::uint64_t(v.stepWhole) << 32) | v.stepFraction;
-            if (step == 0 || step >= (std::uint64_t(32) << 32)) return "voice step out of range";
-            if (v.volume < 0 || v.volume > 127) return "voice volume out of range";
-            if (v.panning < 0 || v.panning > 255) return "voice panning out of range";
-            if (v.leftTarget < 0 || v.leftTarget > 127 || v.rightTarget < 0 || v.rightTarget > 127)
-                return "voice target out of range";
-            if (v.rampFramesLeft > 128) return "ramp longer than 128 frames";
-        }
+// playcheck's checks, and no voice playing a sample the song does not own.
+std::string playingFault() {
+    for (std::uint32_t v = 0; v < 2 * xm::song.channelCount; ++v) {
+        const xm::Sample* sample = xm::song.voices[v].sample;
+        if (sample && !isSongSample(sample)) return "voice " + std::to_string(v) + " plays a sample that is not the song's";
     }
-    return nullptr;
+    return playcheck::playingFault();
 }
 
 void fail(const char* what, int block) {
@@ -93,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int block = 0; block < maxBlocks && ticks < maxTicks; ++block) {
             if (orderBlock != 0 && block == orderBlock) xm::requestOrder(order);
             if (!xm::renderBlock()) break;
-            if (const char* fault = playingFault()) fail(fault, block);
+            const std::string fault = playingFault();
+            if (!fault.empty()) fail(fault.c_str(), block);
         }
     }
 

@@ -134,17 +134,22 @@ TEST_F(Corpus, EveryPrefixOfAModuleWithEveryFeature) {
     loadEveryPrefix(xmwriter::write(m), 1u << 20, 1);
 }
 
-// Inputs the fuzzer once found.
-TEST_F(Corpus, FuzzRegressionsLoadOrFailCleanly) {
-    const auto folder = std::filesystem::path(__FILE__).parent_path() / ".." / "fuzz" / "regressions";
-    ASSERT_TRUE(std::filesystem::is_directory(folder));
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".bin") continue;
-        SCOPED_TRACE(entry.path().filename().string());
-        if (loadertest::loadImage(readFile(entry.path().string()))) {
-            EXPECT_EQ(loadertest::songFault(), "");
+// The fuzzers' starting points and the inputs they once found.
+TEST_F(Corpus, FuzzSeedsAndRegressionsLoadOrFailCleanly) {
+    const auto fuzz = std::filesystem::path(__FILE__).parent_path() / ".." / "fuzz";
+    int files = 0;
+    for (const char* folder : {"seeds", "regressions"}) {
+        ASSERT_TRUE(std::filesystem::is_directory(fuzz / folder)) << folder;
+        for (const auto& entry : std::filesystem::directory_iterator(fuzz / folder)) {
+            if (entry.path().extension() != ".bin" && entry.path().extension() != ".xm") continue;
+            SCOPED_TRACE(entry.path().filename().string());
+            ++files;
+            if (loadertest::loadImage(readFile(entry.path().string()))) {
+                EXPECT_EQ(loadertest::songFault(), "");
+            }
         }
     }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

@@ -139,6 +139,50 @@ INSTANTIATE_TEST_SUITE_P(Loops, MixerModelTest,
                                            LoopCase{"none", xm::LoopNone, 4000, 0, 0, 0.77}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A steady volume of any value the ramps can leave behind, on both sides at once, over values
+// from full scale down to full scale up: each frame exactly as the one-frame rounding gives it.
+TEST_F(MixerTest, SteadyVolumesOfEveryKindRoundExactlyOnBothPaths) {
+    std::vector<std::int16_t> values(997);
+    std::uint32_t seed = 99;
+    for (auto& v : values) {
+        seed = seed * 1664525u + 1013904223u;
+        v = std::int16_t(seed >> 16);
+    }
+    values[10] = -32768;
+    values[11] = 32767;
+    values[12] = -32768;
+    OwnedSample s(values, xm::LoopPingPong, 3, 990);
+    // (current, target): no ramp starts, as (target x 128 - current) >> 7 is 0.
+    const std::pair<int, int> volumes[][2] = {{{6350, 50}, {6400, 50}},   {{16255, 127}, {1, 1}},
+                                              {{-100, 0}, {127, 1}},      {{16256, 127}, {16256, 127}},
+                                              {{0, 0}, {8191, 64}},       {{-127, 0}, {-1, 0}}};
+    for (const auto& pair : volumes) {
+        for (double step : {0.37, 1.0, 3.91}) {
+            for (bool wide : {true, false}) {
+                xm::allowWideFrames(wide);
+                voices[0] = xmtest::steadyVoice(s.get(), stepOf(step) & ~std::uint64_t(31), pair[0].second,
+                                                pair[1].second);
+                voices[0].currentLeft = pair[0].first;
+                voices[0].currentRight = pair[1].first;
+                std::vector<std::int32_t> mixed;
+                clear();
+                for (int done = 0; done < 1000; done += 125) xm::mixVoices(done, 125);
+                xm::allowWideFrames(true);
+                xmtest::ModelVoice model{s.get(), 0, std::int64_t(stepOf(step) & ~std::uint64_t(31))};
+                for (int i = 0; i < 1000; ++i) {
+                    std::int64_t x = 0;
+                    ASSERT_TRUE(model.next(x));
+                    ASSERT_EQ(xm::mixBuffer[2 * i], xmtest::contribution(x, pair[0].first))
+                        << pair[0].first << " step " << step << (wide ? " wide" : "") << " frame " << i;
+                    ASSERT_EQ(xm::mixBuffer[2 * i + 1], xmtest::contribution(x, pair[1].first))
+                        << pair[1].first << " step " << step << (wide ? " wide" : "") << " frame " << i;
+                }
+                EXPECT_EQ(voices[0].currentLeft, pair[0].first);
+            }
+        }
+    }
+}
+
 TEST_F(MixerTest, RampMovesTheVolumeLinearlyOverHundredTwentyEightFrames) {
     OwnedSample s(std::vector<std::int16_t>(64, 1000), xm::LoopForward, 0, 64);
     for (bool wide : {true, false}) {
@@ -251,15 +295,36 @@ TEST_F(MixerTest, OddVoiceStatesNeverReadOutsideTheSample) {
 
 namespace {
 
-// A faded-out voice is not mixed, only moved; it must still travel exactly as a heard one does.
+// A faded-out voice is not mixed, only moved, a whole run at a time; it must still travel exactly
+// as a heard one does, over loops crossed many times per run and from starts beyond the loop.
 TEST_F(MixerTest, SilentVoiceTravelsExactlyAsAHeardOne) {
-    OwnedSample s(ramp(300, 13), xm::LoopPingPong, 40, 170);
-    voices[0] = xmtest::steadyVoice(s.get(), stepOf(2.37) & ~std::uint64_t(31), 0, 0);
-    voices[1] = xmtest::steadyVoice(s.get(), stepOf(2.37) & ~std::uint64_t(31), 1, 0);
-    mixLeft(4000, {3, 1024, 77});
-    EXPECT_EQ(voices[0].position, voices[1].position);
-    EXPECT_EQ(voices[0].positionFraction, voices[1].positionFraction);
-    EXPECT_EQ(voices[0].direction, voices[1].direction);
+    struct Travel {
+        std::uint8_t loopType;
+        std::uint32_t length, loopStart, loopLength, start;
+        double step;
+    };
+    const Travel cases[] = {{xm::LoopPingPong, 300, 40, 170, 0, 2.37}, {xm::LoopPingPong, 40, 10, 3, 0, 9.7},
+                            {xm::LoopPingPong, 50, 0, 50, 49, 31.5}, {xm::LoopPingPong, 300, 40, 170, 250, 0.61},
+                            {xm::LoopForward, 300, 40, 170, 0, 2.37},  {xm::LoopForward, 500, 100, 7, 0, 9.83},
+                            {xm::LoopForward, 300, 20, 30, 200, 1.1},  {xm::LoopForward, 10, 9, 1, 0, 0.25},
+                            {xm::LoopNone, 4000, 0, 0, 0, 1.77},      {xm::LoopNone, 1027, 0, 0, 0, 1.0},
+                            {xm::LoopForward, 100, 0, 100, 0, 1.0}};
+    for (const Travel& c : cases) {
+        OwnedSample s(ramp(int(c.length), 13), c.loopType, c.loopStart, c.loopLength);
+        voices[0] = xmtest::steadyVoice(s.get(), stepOf(c.step) & ~std::uint64_t(31), 0, 0);
+        voices[1] = xmtest::steadyVoice(s.get(), stepOf(c.step) & ~std::uint64_t(31), 1, 0);
+        voices[0].position = voices[1].position = c.start;
+        // Checked after every run: a run that ends right on the boundary crosses it.
+        const int runs[] = {3, 1021, 3, 97, 924, 77, 500, 447};
+        for (int run : runs) {
+            clear();
+            xm::mixVoices(0, run);
+            ASSERT_EQ(voices[0].sample, voices[1].sample) << int(c.loopType) << " " << c.step << " run " << run;
+            ASSERT_EQ(voices[0].position, voices[1].position) << int(c.loopType) << " " << c.step << " run " << run;
+            ASSERT_EQ(voices[0].positionFraction, voices[1].positionFraction) << int(c.loopType) << " " << c.step;
+            ASSERT_EQ(voices[0].direction, voices[1].direction) << int(c.loopType) << " " << c.step;
+        }
+    }
 }
 
 }  // namespace

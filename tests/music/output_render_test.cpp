@@ -170,14 +170,31 @@ TEST_F(RenderTest, PausedBlocksAreSilentAndTheSongStandsStill) {
     EXPECT_GT(xm::output.elapsedMs.load(), ms);
 }
 
-TEST_F(RenderTest, EndOfSongWithStopAtEndAbandonsTheBlock) {
+TEST_F(RenderTest, EndOfSongWithStopAtEndKeepsTheFramesBeforeItAndSilenceAfter) {
     // One order of 2 rows at speed 1, 250 BPM: 960 frames of song, ending inside block 0.
     load(toneModule(250, 1, 2));
     xm::player.stopAtEnd = 1;
-    xm::output.blockInfo[0].position.store(0xABCD);
-    EXPECT_FALSE(xm::renderBlock());
-    EXPECT_EQ(xm::output.writeBlock, 0u);
-    EXPECT_EQ(xm::output.blockInfo[0].position.load(), 0xABCDu);
+    EXPECT_EQ(xm::renderBlock(), 960);
+    EXPECT_EQ(xm::output.writeBlock, 1u);
+    EXPECT_EQ(xm::output.blockInfo[0].position.load(), 1u) << "the last row";
+    int loud = 0;
+    for (int i = 0; i < 2 * 960; ++i) loud += block(0)[i] != 0;
+    EXPECT_GT(loud, 960) << "the song's frames";
+    for (int i = 2 * 960; i < 2 * xm::blockFrames; ++i) ASSERT_EQ(block(0)[i], 0) << i;
+    const std::uint32_t ms = xm::output.elapsedMs.load();
+    EXPECT_EQ(ms, 20u);
+
+    // After the end only silence, at the last row, also when an order is asked for.
+    xm::requestOrder(0);
+    for (int b = 1; b < 3; ++b) {
+        xm::output.blockInfo[b].position.store(0xABCD);
+        EXPECT_EQ(xm::renderBlock(), 0);
+        for (int i = 0; i < 2 * xm::blockFrames; ++i) ASSERT_EQ(block(b)[i], 0) << i;
+        EXPECT_EQ(xm::output.blockInfo[b].position.load(), 1u);
+        EXPECT_EQ(xm::output.blockInfo[b].levels.load(), 0u);
+    }
+    EXPECT_EQ(xm::output.elapsedMs.load(), ms);
+    EXPECT_EQ(xm::output.writeBlock, 3u);
 }
 
 }  // namespace

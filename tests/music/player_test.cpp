@@ -199,14 +199,59 @@ TEST_F(Player, SongEndingWhilePrimingWithStopAtEndFails) {
     EXPECT_NE(play(songImage(2, 8)), 0);
 }
 
-TEST_F(Player, SongEndingWithStopAtEndTearsDownOnTheFeedThread) {
-    // 8 positions of 64 rows: 512 rows of 48 frames, 24 blocks.
-    ASSERT_NE(play(songImage(8, 64), XM_STOP_AT_END), 0);
-    EXPECT_TRUE(xm::playerActive());
-    ManualDevice::played += 4096u * 12;
-    // Not the device count: the device closes before the rest of the teardown has run.
-    ASSERT_TRUE(waitFor([] { return !xm::playerActive(); }));
-    EXPECT_EQ(ManualDevice::open.load(), 0);
+namespace {
+
+// The song as an offline renderer gets it: every frame up to its end.
+std::vector<std::int16_t> renderedSong(const std::vector<std::uint8_t>& image) {
+    xm::selectSource(image.data(), static_cast<std::uint32_t>(image.size()), XM_SOURCE_MEMORY);
+    EXPECT_TRUE(xm::createSongHeap() && xm::loadModule());
+    xm::closeSource();
+    xm::player.stopAtEnd = 1;
+    xm::player.paused = 0;
+    xm::player.masterVolume = 32768;  // and so for the song played after
+    xm::output.writeBlock = 0;
+    std::vector<std::int16_t> samples;
+    for (int frames = xm::blockFrames; frames == xm::blockFrames;) {
+        const std::int16_t* block = xm::output.outputRing + xm::output.writeBlock * xm::blockFrames * 2;
+        frames = xm::renderBlock();
+        samples.insert(samples.end(), block, block + 2 * frames);
+    }
+    xm::destroySongHeap();
+    xm::clearBlockRecords();
+    xm::output.writeBlock = 0;
+    xm::player.stopAtEnd = 0;
+    return samples;
+}
+
+}  // namespace
+
+TEST_F(Player, SongEndingWithStopAtEndIsHeardToItsLastFrameThenTearsDownOnTheFeedThread) {
+    // 8 positions of 60 rows: 480 rows of 48 frames, 22 blocks and a half. Rendering reaches the
+    // end when the device is 7 blocks in; the listener hears it 16 blocks later.
+    const std::vector<std::uint8_t> image = songImage(8, 60);
+    const std::vector<std::int16_t> song = renderedSong(image);
+    ASSERT_EQ(song.size(), 2u * 480 * 48);
+    ASSERT_NE(play(image, XM_STOP_AT_END), 0);
+
+    // The device plays block by block; what it takes is what the listener hears.
+    std::vector<std::int16_t> heard;
+    int blocks = 0;
+    std::uint32_t lastPosition = 0;
+    for (; xm::playerActive() && blocks < 40; ++blocks) {
+        const std::int16_t* block = xm::output.outputRing + ((ManualDevice::played.load() >> 12) & 15) * 1024 * 2;
+        heard.insert(heard.end(), block, block + 2 * 1024);
+        lastPosition = xmGetPosition();
+        ManualDevice::played += 4096u;
+        const std::uint32_t next = (ManualDevice::played.load() >> 12) & 15;
+        ASSERT_TRUE(waitFor([&] { return xm::output.writeBlock == next || !xm::playerActive(); }));
+    }
+    EXPECT_EQ(blocks, 23) << "the player ends once the block with the song's last frame is played";
+    EXPECT_EQ(lastPosition, 7u << 16 | 59) << "the position stays at the last row";
+    ASSERT_TRUE(waitFor([] { return ManualDevice::open.load() == 0; }));
+    ASSERT_GE(heard.size(), song.size());
+    for (std::size_t i = 0; i < song.size(); ++i) ASSERT_EQ(heard[i], song[i]) << "frame " << i / 2;
+    for (std::size_t i = song.size(); i < heard.size(); ++i) ASSERT_EQ(heard[i], 0) << "frame " << i / 2;
+
     EXPECT_STREQ(xmGetTitle(), "");
     EXPECT_EQ(xmGetPosition(), 0u);
     // A stop after the song tore itself down finds the player idle.

@@ -113,6 +113,23 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPlay, ::testing::ValuesIn(corpusModules()
     return name;
 });
 
-TEST(CorpusPlay, CorpusIsThere) { EXPECT_EQ(corpusModules().size(), 13u); }
+// Without the folder the suite above has no cases and passes: every module the reference table
+// names must be there to be played.
+TEST(CorpusPlay, EveryModuleOfTheReferenceTableIsThere) {
+    std::ifstream in(std::filesystem::path(ZARVIK_CORPUS_DIR) / "reference.tsv");
+    ASSERT_TRUE(in.is_open());
+    std::set<std::string> present;
+    for (const std::string& path : corpusModules()) present.insert(std::filesystem::path(path).filename().string());
+    std::string line;
+    std::getline(in, line);  // the column names
+    int named = 0;
+    while (std::getline(in, line)) {
+        const std::string file = line.substr(0, line.find('\t'));
+        if (file.empty()) continue;
+        ++named;
+        EXPECT_TRUE(present.count(file)) << file;
+    }
+    EXPECT_GT(named, 0);
+}
 
 }  // namespace

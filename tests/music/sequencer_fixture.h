@@ -10,6 +10,7 @@
 
 #include "music/Internal.h"
 #include "music/Xm.h"
+#include "playing_checks.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace seqtest {
@@ -65,29 +66,10 @@ inline xmwriter::Cell cell(std::uint8_t note, std::uint8_t instrument = 0, std::
     return {note, instrument, volume, effect, parameter};
 }
 
-// Empty while the song state keeps to what the mixer relies on; else what is wrong.
+// playcheck's checks, at a tick boundary, where a tick of no frames would never let a block fill.
 inline std::string playingFault() {
-    const xm::Song& s = xm::song;
-    if (s.songPosition >= s.songLength) return "song position " + std::to_string(s.songPosition);
-    const std::uint8_t number = s.orders[s.songPosition];
-    const std::uint32_t rows = number < s.patternCount && s.patterns[number].rows ? s.patterns[number].rows : 1;
-    if (s.row >= rows) return "row " + std::to_string(s.row);
-    if (s.framesLeftInTick == 0) return "a tick of no frames";
-    for (std::uint32_t c = 0; c < s.channelCount; ++c) {
-        const xm::Channel& ch = s.channels[c];
-        if (ch.voice != &s.voices[2 * c] && ch.voice != &s.voices[2 * c + 1]) return "voice of another channel";
-        for (int k = 0; k < 2; ++k) {
-            const xm::Voice& v = s.voices[2 * c + k];
-            if (!v.sample) continue;  // skipped by the mixer
-            const std::string at = " of voice " + std::to_string(2 * c + k);
-            const std::uint64_t step = (std::uint64_t(v.stepWhole) << 32) | v.stepFraction;
-            if (step == 0 || step >= (std::uint64_t(32) << 32)) return "step" + at;
-            if (v.volume < 0 || v.volume > 127) return "volume" + at;
-            if (v.panning < 0 || v.panning > 255) return "panning" + at;
-            if (v.leftTarget < 0 || v.leftTarget > 127 || v.rightTarget < 0 || v.rightTarget > 127) return "target" + at;
-        }
-    }
-    return {};
+    if (xm::song.framesLeftInTick == 0) return "a tick of no frames";
+    return playcheck::playingFault();
 }
 
 }  // namespace seqtest

@@ -14,12 +14,13 @@ namespace {
 
 using namespace realtime;
 
-// 24 rows at speed 6 and 125 BPM, 5760 frames a row: 2.88 s, a different note every 4 rows.
+// 23 rows at speed 6 and 125 BPM, 5760 frames a row: 2.76 s, a different note every 4 rows.
+// The song ends 384 frames into a block of 1024.
 std::vector<std::uint8_t> shortSong() {
     xmwriter::Module m = xmwriter::simpleModule();
     m.title = "short\x7f \x1b[2Jsong";  // the loader keeps printable ASCII and DEL
     m.patterns.clear();
-    xmwriter::Pattern& p = m.addPattern(24);
+    xmwriter::Pattern& p = m.addPattern(23);
     const char* notes[] = {"C-4", "E-4", "G-4", "C-5", "G-4", "E-4"};
     for (int i = 0; i < 6; ++i) p.at(4 * i, 0) = {xmwriter::note(notes[i]), 1, 0, 0, 0};
     return xmwriter::write(m);
@@ -42,17 +43,15 @@ TEST(PlayCommand, WithoutATerminalPlaysTheSongToItsEndThroughTheDevice) {
 
     const std::vector<std::int16_t> captured = samplesOf(readFile(capture));
     const std::vector<std::int16_t> rendered = renderWithTool(module, 60, folder);
-    ASSERT_EQ(rendered.size(), 24u * 5760 * 2) << "the whole song, once";
+    ASSERT_EQ(rendered.size(), 23u * 5760 * 2) << "the whole song, once";
     const long start = alignment(captured, rendered);
     ASSERT_GE(start, 0);
     EXPECT_EQ(start % 1024, 0);
-    // The song ends when its last row has been rendered, which is one ring (16 blocks) before
-    // it is heard: the device stops there, and silence follows.
+    // The device plays on after the end has been rendered until it has played the song's last
+    // frame: the capture holds the whole song, then silence.
     const long heard = firstDifference(captured, start, rendered);
-    const long songFrames = long(rendered.size() / 2);
-    EXPECT_TRUE(silentFrom(captured, std::size_t(start + heard))) << "capture and render differ at frame " << heard;
-    EXPECT_GE(heard, songFrames - 18 * 1024) << "heard up to about a ring before the end";
-    EXPECT_LE(heard, songFrames);
+    EXPECT_EQ(heard, long(rendered.size() / 2)) << "capture and render differ at frame " << heard;
+    EXPECT_TRUE(silentFrom(captured, std::size_t(start + heard)));
     std::filesystem::remove_all(folder);
 }
 

@@ -26,8 +26,12 @@ def check(condition, what):
 
 
 class Player:
-    def __init__(self, program, module, *options):
+    def __init__(self, program, module, *options, columns=None):
         self.master, self.slave = os.openpty()
+        if columns:
+            import fcntl
+            import struct
+            fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         self.settings = termios.tcgetattr(self.slave)
         env = dict(os.environ, SDL_AUDIODRIVER="dummy")
 
@@ -165,6 +169,18 @@ def main(program, module):
     p.wait_status("playing after space", lambda s: s.group("paused") is None and s.group("row") != "0")
     p.key(b"q")
     check(p.finish() == 0, "q quits")
+
+    # On a narrow terminal the line is cut short of the last column, so that it never wraps.
+    p = Player(program, module, "--paused", columns=40)
+    deadline = time.monotonic() + HANG_GUARD
+    while time.monotonic() < deadline and p.output.count(b"\r") < 3:
+        time.sleep(0.02)
+    p.key(b"q")
+    check(p.finish() == 0, "q quits on 40 columns")
+    drawn = [piece for piece in p.output.decode("ascii", "replace").split("\r") if piece.endswith("\x1b[K")]
+    check(len(drawn) >= 2, "status lines drawn on 40 columns: %r" % p.output[:200])
+    for piece in drawn:
+        check(piece == "dali4                 0:00  pos   0 row\x1b[K", "cut to 39 columns: %r" % piece)
 
 
 if __name__ == "__main__":

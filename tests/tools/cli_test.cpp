@@ -95,23 +95,44 @@ TEST(ZarvikXmCli, InfoPrintsTheHeaderFacts) {
               "instruments: 2\nfrequency table: amiga\ntempo: 5\nbpm: 157\n");
 }
 
-TEST(ZarvikXmCli, RenderStopsAtTheEndOfTheSongOrAfterTheGivenSeconds) {
+TEST(ZarvikXmCli, RenderWritesTheWholeSongUpToItsLastFrame) {
+    // The end mostly falls inside a block of 1024 frames; the frames before it are the song's.
+    // 63 rows are 362,880 frames, 354 blocks and 384 frames; 16 rows are 90 blocks exactly.
+    const struct {
+        int rows;
+        bool once;
+        const char* says;
+    } cases[] = {
+        {63, true, "song seconds: 7.560"},
+        {63, false, "song seconds: 7.560"},
+        {16, false, "song seconds: 1.920"},
+        {1, true, "song seconds: 0.120"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.rows) + (c.once ? "-once" : "");
+        const std::string module = writeModule(rowsModule(c.rows), name + ".xm");
+        const std::string wav = tooltest::tempPath(name + ".wav");
+        std::vector<std::string> args = {"render", module, wav};
+        if (c.once) args.insert(args.begin() + 1, "--once");
+        const auto r = run(args);
+        ASSERT_EQ(r.status, 0) << name << r.err;
+        const auto samples = tooltest::readWav(wav);
+        EXPECT_EQ(samples.size() / 2, std::size_t(c.rows * rowFrames)) << name;
+        EXPECT_EQ(tooltest::lines(r.out).back(), c.says) << name;
+        // The note still sounds in the song's last frames.
+        int loud = 0;
+        for (std::size_t i = samples.size() >= 64 ? samples.size() - 64 : 0; i < samples.size(); ++i)
+            loud += samples[i] > 1000 || samples[i] < -1000;
+        EXPECT_GT(loud, 32) << name;
+    }
+}
+
+TEST(ZarvikXmCli, RenderStopsAfterTheGivenSecondsAlsoOnStandardOutput) {
     const std::string module = writeModule(rowsModule(16), "sixteen-rows.xm");
     const std::string wav = tooltest::tempPath("out.wav");
-
-    // 16 rows of 5760 frames end the song after 92160 frames; the block the end falls in is
-    // dropped, so the file holds whole blocks up to there.
-    auto r = run({"render", module, wav});
+    auto r = run({"render", "--seconds", "0.5", module, wav});
     ASSERT_EQ(r.status, 0) << r.err;
     auto samples = tooltest::readWav(wav);
-    EXPECT_LE(samples.size() / 2, std::size_t(16 * rowFrames));
-    EXPECT_GT(samples.size() / 2, std::size_t(16 * rowFrames - 1024 - rowFrames));
-    EXPECT_EQ(samples.size() / 2 % 1024, 0u);
-    EXPECT_DOUBLE_EQ(tooltest::songSeconds(r.out), double(samples.size() / 2) / 48000);
-
-    r = run({"render", "--seconds", "0.5", module, wav});
-    ASSERT_EQ(r.status, 0) << r.err;
-    samples = tooltest::readWav(wav);
     EXPECT_EQ(samples.size(), 2u * 24000);
     EXPECT_EQ(tooltest::lines(r.out).back(), "song seconds: 0.500");
     int loud = 0;

@@ -5,8 +5,8 @@ window's pixels read from screenshots and the sound recorded from the sink.
 usage: reader_smoke.py CASE zarvik-reader.exe win32probe.exe zarvik-xm.exe song.xm
 WINEPREFIX names the Wine prefix (default: wine-prefix beside the executables' bin folder)."""
 
+import functools
 import os
-import select
 import signal
 import struct
 import subprocess
@@ -14,8 +14,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+from harness import Failure, check, run_case  # noqa: E402
+
+# Wine is slower to start programs than the viewer's own end-to-end runs.
 WAIT = float(os.environ.get("ZARVIK_SMOKE_WAIT", "90"))
-POLL = 0.1
+wait_for = functools.partial(harness.wait_for, timeout=WAIT, poll=0.1)
 QUESTION = "Would you like to run in f-f-ffullscreen mode?"
 REFUSED = "Could not enter in fullscreen mode!"
 WINDOWED_STYLE = 0x06CA0000
@@ -24,26 +29,6 @@ EXTENDED_STYLE = 0x00040100
 WS_VISIBLE = 0x10000000
 FRAME_BYTES = 4
 RATE = 48000
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failure(what)
-
-
-def wait_for(what, condition, timeout=WAIT):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(POLL)
 
 
 def parse(text):
@@ -64,7 +49,7 @@ class Session:
         self.processes = []
         self.viewer = None
         self.recorder = None
-        self._start_server(width, height)
+        self.server, self.display = harness.start_x_server(width, height, WAIT)
         self.env = dict(os.environ, DISPLAY=self.display, WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", WINEPREFIX=tools.prefix)
         if sound:
@@ -80,26 +65,6 @@ class Session:
         subprocess.run(["wine", "reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed",
                         "/d", "N", "/f"], env=self.env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-
-    def _start_server(self, width, height):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
-        os.close(write_end)
-        text = b""
-        deadline = time.monotonic() + WAIT
-        while not text.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 64) if ready else b""
-            if not chunk:
-                os.close(read_end)
-                raise Failure("Xvfb did not report a display")
-            text += chunk
-        os.close(read_end)
-        self.display = ":" + text.decode().strip()
 
     def _start_sound(self):
         socket = os.path.join(self.directory, "native")
@@ -428,17 +393,7 @@ def main():
     if len(sys.argv) != 6:
         print(__doc__)
         return 2
-    case = globals().get("case_" + sys.argv[1])
-    if case is None:
-        print("no case " + sys.argv[1])
-        return 2
-    try:
-        case(Tools(*sys.argv[2:]))
-    except Failure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    print("passed")
-    return 0
+    return run_case(globals(), sys.argv, Tools)
 
 
 if __name__ == "__main__":

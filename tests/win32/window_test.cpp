@@ -170,12 +170,10 @@ TEST_F(WindowTest, PixelFormatIsDoubleBufferedRgbaWithDepthAndAContextWithSwapCo
     const platform::GLContextHandle context = platform::createGLContext(window);
     ASSERT_NE(context, nullptr);
     ASSERT_TRUE(platform::makeCurrent(window, context));
-    const std::string extensions = platform::windowSystemExtensions(window);
-    EXPECT_NE(extensions.find("WGL_EXT_swap_control "), std::string::npos) << extensions;
+    EXPECT_TRUE(platform::enableSwapControl(window));
     EXPECT_NE(platform::glProcAddress("glGenBuffersARB"), nullptr);
     EXPECT_NE(platform::glProcAddress("glEnable"), nullptr);  // GL 1.1, from the system library
     EXPECT_EQ(platform::glProcAddress("glNoSuchEntryPointZRV"), nullptr);
-    platform::setSwapInterval(1);
     platform::swapBuffers(window);
     EXPECT_TRUE(platform::releaseCurrent());
     EXPECT_EQ(wglGetCurrentContext(), nullptr);

@@ -50,17 +50,18 @@ void bar(std::uint32_t level, char (&out)[9]) {
     out[8] = '\0';
 }
 
-void showStatus(const char* title, unsigned volume, bool paused) {
+void showStatus(platform::RawTerminal& terminal, const char* title, unsigned volume, bool paused) {
     const std::uint32_t position = xmGetPosition();
     const std::uint32_t levels = xmGetLevels();
     const std::uint32_t seconds = xmGetTime() / 1000;
     char left[9], right[9];
     bar(levels >> 16, left);
     bar(levels & 0xFFFF, right);
-    // At most 79 columns, so that the line never wraps on an 80-column terminal.
-    std::printf("\r%-20s %3u:%02u  pos %3u row %3u  L%s R%s  vol %2u %s\x1b[K", title, seconds / 60, seconds % 60,
-                position >> 16, position & 0xFFFF, left, right, volume, paused ? "paused" : "");
-    std::fflush(stdout);
+    // 79 columns at most (below 100 minutes), so that it is whole on an 80-column terminal.
+    char line[128];
+    std::snprintf(line, sizeof line, "%-20s %2u:%02u  pos %3u row %3u  L%s R%s  vol %2u %s", title, seconds / 60,
+                  seconds % 60, position >> 16, position & 0xFFFF, left, right, volume, paused ? "paused" : "");
+    terminal.showLine(line);
 }
 
 // Status line and keys until q, Escape, a signal or (with stopAtEnd) the end of the song.
@@ -73,7 +74,7 @@ int playInteractively(const char* title, bool stopAtEnd, bool paused) {
     int status = 0;
     for (bool quit = false; !quit;) {
         if (stopAtEnd && !xm::playerActive()) break;
-        showStatus(title, volume, paused);
+        showStatus(terminal, title, volume, paused);
         const int key = terminal.readKey(refreshMs);
         switch (key) {
             case ' ':

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "RowTracker.h"
 #include "music/Internal.h"
+#include "platform/Terminal.h"
 
 namespace zxm {
 
@@ -85,6 +86,7 @@ int runRender(int argc, char** argv) {
 
     if (!loadSongFile(paths[0])) return 1;
 
+    if (toStdout) platform::setBinaryStandardOutput();
     std::FILE* out = toStdout ? stdout : std::fopen(paths[1], "wb");
     if (!out) {
         xm::destroySongHeap();
@@ -114,15 +116,17 @@ int runRender(int argc, char** argv) {
     static unsigned char bytes[xm::blockBytes];
     while (!limited || frames < maxFrames) {
         const std::uint32_t block = xm::output.writeBlock;
-        if (!xm::renderBlock()) break;  // the song ended
-        std::uint64_t take = xm::blockFrames;
+        // The end of the song can fall inside a block: its frames up to there are the song's last.
+        const int songFrames = xm::renderBlock();
+        if (songFrames == 0) break;
+        std::uint64_t take = std::uint64_t(songFrames);
         if (rows.revisitFrame() >= 0) take = std::uint64_t(rows.revisitFrame());
         if (limited && frames + take > maxFrames) take = maxFrames - frames;
         const std::int16_t* samples = xm::output.outputRing + block * xm::blockFrames * 2;
         for (std::uint64_t i = 0; i < take * 2; ++i) put16(bytes + 2 * i, std::uint16_t(samples[i]));
         if (std::fwrite(bytes, 4, take, out) != take) writeFailed = true;
         frames += take;
-        if (rows.revisitFrame() >= 0 || writeFailed) break;
+        if (rows.revisitFrame() >= 0 || songFrames < xm::blockFrames || writeFailed) break;
     }
     xm::output.tickHook = nullptr;
     tracker = nullptr;

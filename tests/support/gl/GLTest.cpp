@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "gfx/GLExtensions.h"
+#include "gfx/InitialState.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
 
@@ -13,21 +14,6 @@ namespace gltest {
 
 namespace {
 constexpr char className[] = "Zarvik GL test";
-}
-
-void setInitialState() {
-    glEnable(GL_TEXTURE_2D);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CW);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_BLEND);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
-    glColor4f(1, 1, 1, 1);
 }
 
 void GLTest::SetUp() {
@@ -42,7 +28,7 @@ void GLTest::SetUp() {
     ASSERT_NE(extensions, nullptr);
     ASSERT_NE(std::strstr(extensions, "GL_ARB_vertex_buffer_object "), nullptr);
     ASSERT_TRUE(gfx::fetchBufferEntryPoints());
-    setInitialState();
+    gfx::setInitialState();
     glViewport(0, 0, windowWidth, windowHeight);
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);

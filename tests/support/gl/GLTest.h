@@ -24,9 +24,6 @@ namespace gltest {
 constexpr int windowWidth = 720;
 constexpr int windowHeight = 480;
 
-// The render thread's initial GL state, call by call.
-void setInitialState();
-
 // One window and context per test (ctest runs each test in its own process); the buffer entry
 // points are fetched. TearDown fails the test if GL recorded an error.
 class GLTest : public ::testing::Test {

@@ -1,7 +1,7 @@
 // hasExtension: only the byte after an occurrence decides, and the search goes on past it.
 #include <gtest/gtest.h>
 
-#include "app/Extensions.h"
+#include "platform/GLContext.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ constexpr Case cases[] = {
 }  // namespace
 
 TEST(HasExtension, FindsANameOnlyWhereABlankFollowsIt) {
-    for (const Case& c : cases) EXPECT_EQ(hasExtension(c.list, c.name), c.found) << '"' << c.list << "\" / " << c.name;
+    for (const Case& c : cases) EXPECT_EQ(platform::hasExtension(c.list, c.name), c.found) << '"' << c.list << "\" / " << c.name;
 }
 
 TEST(HasExtension, NoListOrAnEmptyNameFindsNothing) {
-    EXPECT_FALSE(hasExtension(nullptr, "GL_ARB_vertex_buffer_object"));
-    EXPECT_FALSE(hasExtension("GL_A GL_B ", ""));
-    EXPECT_FALSE(hasExtension(" ", ""));
+    EXPECT_FALSE(platform::hasExtension(nullptr, "GL_ARB_vertex_buffer_object"));
+    EXPECT_FALSE(platform::hasExtension("GL_A GL_B ", ""));
+    EXPECT_FALSE(platform::hasExtension(" ", ""));
 }

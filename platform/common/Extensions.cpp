@@ -1,7 +1,9 @@
-// Substring search that resumes past each occurrence not followed by a blank.
-#include "app/Extensions.h"
-
+// Extension lists: a substring search that resumes past each occurrence not followed by a blank.
 #include <cstring>
+
+#include "platform/GLContext.h"
+
+namespace platform {
 
 bool hasExtension(const char* list, const char* name) {
     // An empty name would be found at every byte without ever moving on.
@@ -11,3 +13,5 @@ bool hasExtension(const char* list, const char* name) {
         if (found[length] == ' ') return true;
     return false;
 }
+
+}  // namespace platform

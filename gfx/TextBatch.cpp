@@ -1,0 +1,135 @@
+// The glyphs of many lines gathered into one client vertex array and drawn in one call.
+//
+// Why the corners are the lists' own: the list of glyph i draws its quad, corners (0 or 8, 0 or 8),
+// under MVP = P * T(X, y), where X is the line's x after i advances. With an axis-aligned
+// orthographic P every product with one of P's zero entries is an exact zero, and 8 * P0 is exact
+// (a power of two), so the driver's clip x is fl(8 * P0 + fl(fl(P0 * X) + P12)) at a right corner
+// and the inner term at a left one, in whatever order or with whatever fusing its matrix product
+// and vertex program add; y alike. The batch computes those values (this file is built without
+// contraction into fused multiply-adds) and draws them under a projection that passes x and y
+// through untouched and gives z what P gives it. The driver turns a list's quad (corners 0 to 3)
+// into the triangles (0, 1, 3) and (1, 2, 3); the batch hands it those triangles, corners in that
+// order, since the rasterizer's interpolation depends on it where a texel edge meets a pixel centre.
+#include "gfx/TextBatch.h"
+
+#include "gfx/GLExtensions.h"
+
+#include <vector>
+
+namespace gfx {
+
+namespace {
+
+// The entries of an axis-aligned orthographic projection that are zero, and w's own.
+constexpr int zeroEntries[] = {1, 2, 3, 4, 6, 7, 8, 9, 11};
+constexpr int wEntry = 15;
+
+constexpr GLushort quadTriangles[6] = {0, 1, 3, 1, 2, 3};
+static_assert(TextBatch::capacity * 4 <= 65536, "corner indices are 16 bits");
+
+std::vector<GLushort> cornerIndices() {
+    std::vector<GLushort> indices(TextBatch::capacity * 6);
+    for (int glyph = 0; glyph < TextBatch::capacity; ++glyph)
+        for (int k = 0; k < 6; ++k) indices[glyph * 6 + k] = static_cast<GLushort>(glyph * 4 + quadTriangles[k]);
+    return indices;
+}
+
+bool axisAlignedOrthographic(const GLfloat (&m)[16]) {
+    for (int i : zeroEntries)
+        if (m[i] != 0) return false;
+    return m[wEntry] == 1;
+}
+
+}  // namespace
+
+TextBatch::TextBatch(const BitmapFont& font)
+    : font(font), vertices(new Vertex[capacity * 4]), corners(capacity * 6, cornerIndices().data(), GL_STATIC_DRAW_ARB) {}
+
+void TextBatch::begin() {
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    exact = axisAlignedOrthographic(projection);
+    glyphs = 0;
+    colored = false;
+    if (!exact) glPushMatrix();
+}
+
+void TextBatch::addLine(float x, float y, float red, float green, float blue, const char* text) {
+    color[0] = red;
+    color[1] = green;
+    color[2] = blue;
+    colored = true;
+    if (!exact) {
+        glLoadIdentity();
+        glTranslatef(x, y, 0);
+        glColor4f(red, green, blue, 1);
+        font.drawText(text);
+        return;
+    }
+    const GLfloat side = BitmapFont::cellSize;
+    const GLfloat p0 = projection[0], p12 = projection[12];
+    const GLfloat p5 = projection[5], p13 = projection[13];
+    const GLfloat top = p5 * y + p13;
+    const GLfloat bottom = side * p5 + top;
+    // The modelview's x translation as the lists' glTranslatef calls leave it: 1 * advance + x.
+    GLfloat originX = x;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+        const GlyphCell& cell = font.cells[*c];
+        if (!cell.listed) continue;  // glCallLists passes over a list that was never made
+        if (cell.quad) {
+            const GLfloat left = p0 * originX + p12;
+            const GLfloat right = side * p0 + left;
+            // Wholly right or left of the viewport: no pixel centre lies under it.
+            const bool outside = (left >= 1 && right >= 1) || (left <= -1 && right <= -1);
+            if (!outside) {
+                if (glyphs == capacity) flush();
+                Vertex* v = &vertices[glyphs * 4];
+                v[0] = {left, top, red, green, blue, 1, cell.s0, cell.t0};
+                v[1] = {right, top, red, green, blue, 1, cell.s1, cell.t0};
+                v[2] = {right, bottom, red, green, blue, 1, cell.s1, cell.t1};
+                v[3] = {left, bottom, red, green, blue, 1, cell.s0, cell.t1};
+                ++glyphs;
+            }
+        }
+        originX = font.advance + originX;
+    }
+}
+
+void TextBatch::end() {
+    if (exact)
+        flush();
+    else
+        glPopMatrix();
+    if (colored) glColor4f(color[0], color[1], color[2], 1);
+}
+
+void TextBatch::flush() {
+    if (glyphs == 0) return;
+    // Column-major: x and y pass through, z and w come out as under the projection taken.
+    const GLfloat passThrough[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, projection[10], 0, 0, 0, projection[14], 1};
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixf(passThrough);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, corners.id);
+    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].s);
+    glColorPointer(4, GL_FLOAT, sizeof(Vertex), &vertices[0].red);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glDrawElements(GL_TRIANGLES, glyphs * 6, GL_UNSIGNED_SHORT, nullptr);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glyphs = 0;
+}
+
+}  // namespace gfx

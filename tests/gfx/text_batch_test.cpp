@@ -1,0 +1,185 @@
+// The text batch against the font's display lists, line by line, pixel by pixel: colour and depth.
+#include "gfx/TextBatch.h"
+
+#include <GL/glu.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestBitmaps.h"
+#include "gfx/Texture.h"
+
+namespace {
+
+struct Line {
+    float x, y;
+    float red, green, blue;
+    std::string text;
+};
+
+struct Frame {
+    gltest::Image image;
+    gltest::DepthImage depth;
+};
+
+class TextBatchTest : public gltest::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (HasFatalFailure()) return;
+        atlas = gfx::loadTexture(testbitmaps::atlas, GL_CLAMP);
+    }
+    void TearDown() override {
+        atlas.reset();
+        GLTest::TearDown();
+    }
+
+    // A fresh frame with the atlas bound and additive blending, as the reader's text pass sets them.
+    Frame render(const std::function<void()>& projection, const std::function<void()>& draw) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        projection();
+        glBindTexture(GL_TEXTURE_2D, atlas->id);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        draw();
+        glDisable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return {gltest::readBack(), gltest::readDepth()};
+    }
+
+    static void byLists(const gfx::BitmapFont& font, const std::vector<Line>& lines) {
+        for (const Line& line : lines) {
+            glLoadIdentity();
+            glTranslatef(line.x, line.y, 0);
+            glColor4f(line.red, line.green, line.blue, 1);
+            font.drawText(line.text.c_str());
+        }
+    }
+
+    static void byBatch(gfx::TextBatch& batch, const std::vector<Line>& lines) {
+        batch.begin();
+        for (const Line& line : lines) batch.addLine(line.x, line.y, line.red, line.green, line.blue, line.text.c_str());
+        batch.end();
+    }
+
+    // The batch draws what the lists draw, to the bit, and something was drawn at all.
+    void expectSameAsLists(const gfx::BitmapFont& font, const std::vector<Line>& lines,
+                           const std::function<void()>& projection = gltest::screenProjection) {
+        gfx::TextBatch batch(font);
+        const Frame lists = render(projection, [&] { byLists(font, lines); });
+        const Frame batched = render(projection, [&] { byBatch(batch, lines); });
+        int differing = 0, inked = 0;
+        for (int y = 0; y < gltest::windowHeight; ++y)
+            for (int x = 0; x < gltest::windowWidth; ++x) {
+                const bool same = lists.image.at(x, y) == batched.image.at(x, y) &&
+                                  lists.depth.at(x, y) == batched.depth.at(x, y);
+                if (!same && differing++ == 0)
+                    ADD_FAILURE() << "first difference at " << x << ", " << y << ": " << lists.image.at(x, y)
+                                  << " by lists, " << batched.image.at(x, y) << " batched";
+                inked += !lists.image.at(x, y).black();
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(inked, 0);
+    }
+
+    std::unique_ptr<gfx::Texture> atlas;
+};
+
+std::string everyByte(int from, int to) {
+    std::string text;
+    for (int c = from; c <= to; ++c) text.push_back(static_cast<char>(c));
+    return text;
+}
+
+TEST_F(TextBatchTest, LinesAtWholeAndFractionalPlacesMatchTheLists) {
+    const gfx::BitmapFont font(atlas->width, 2.0f);
+    // Fractions on pixel and texel boundaries (.5), near them, and a line past the right edge.
+    const std::vector<Line> lines = {
+        {8, -7.5f, 1, 1, 1, std::string(80, '\xDB')},
+        {8, 0.5f, 0.7f, 0.3f, 0.9f, everyByte(1, 127)},
+        {8, 9.49999f, 0.25f, 1, 0.5f, everyByte(128, 255)},
+        {8.5f, 20.125f, 0.9999f, 0.0001f, 0.5f, "Az \x01\xDB\xFE \t\r\n"},
+        {3.75f, 31.0001f, 1, 0.2f, 0.1f, std::string(81, '\xB0')},
+        {8, 240.87f, 0.6f, 0.6f, 0.6f, everyByte(176, 223) + everyByte(176, 223)},
+        {8, 471.5f, 0.1f, 0.9f, 0.3f, std::string(120, '\xDB')},
+        {700.5f, 400, 1, 1, 1, "\xDB\xDB\xDB\xDB\xDB"},
+    };
+    expectSameAsLists(font, lines);
+}
+
+TEST_F(TextBatchTest, MoreGlyphsThanOneDrawHoldsTakeFurtherDrawsInOrder) {
+    const gfx::BitmapFont font(atlas->width, 2.0f);
+    // Overlapping lines, so the additive sums depend on every glyph being drawn exactly once.
+    std::vector<Line> lines;
+    for (int j = 0; lines.size() * 118 <= gfx::TextBatch::capacity + 500; ++j)
+        lines.push_back({8, 3.3f * static_cast<float>(j % 140), 0.05f, 0.04f, 0.03f,
+                         everyByte(128 + j % 64, 128 + j % 64 + 117)});
+    expectSameAsLists(font, lines);
+}
+
+TEST_F(TextBatchTest, UnderAnyOtherProjectionTheListsDrawTheLines) {
+    const gfx::BitmapFont font(atlas->width, 2.0f);
+    const std::vector<Line> lines = {{-40, -10, 1, 0.5f, 0.25f, std::string(30, '\xDB')},
+                                     {-40, 0, 0.5f, 1, 0.25f, everyByte(33, 90)}};
+    expectSameAsLists(font, lines, [] {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60, 1.5, 1, 100);
+        glRotatef(180, 1, 0, 0);  // y down, so the quads face the viewer
+        glTranslatef(0, 0, 50);
+        glRotatef(10, 0, 0, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    });
+}
+
+TEST_F(TextBatchTest, WhereTexelEdgesMeetPixelCentresTheTrianglesAreTheLists) {
+    // Cells of 1/8 over the 128-texel atlas: two texels a pixel, so every pixel centre samples on
+    // a texel edge, where the order of a quad's triangles and corners decides the texel.
+    const gfx::BitmapFont font(64, 2.0f);
+    std::vector<Line> lines;
+    for (int j = 0; j < 24; ++j)
+        lines.push_back({8, 16.0f * static_cast<float>(j) + (j % 2 ? 0.5f : 0.0f), 1, 1, 1, everyByte(1, 63)});
+    expectSameAsLists(font, lines);
+}
+
+TEST_F(TextBatchTest, BytesWithoutAListNeitherDrawNorAdvance) {
+    // 8 x 8 cells: lists for bytes 0 to 63 only, the space among them.
+    const gfx::BitmapFont font(64, 2.0f);
+    EXPECT_FALSE(font.cells[64].listed);
+    expectSameAsLists(font, {{8, 16, 1, 1, 1, "A" + everyByte(1, 255)}, {8, 40.5f, 1, 0.5f, 1, "\x80\xFF !\x90\"#"}});
+}
+
+TEST_F(TextBatchTest, LeavesTheMatricesArraysAndColourAsTheListsWould) {
+    const gfx::BitmapFont font(atlas->width, 2.0f);
+    gfx::TextBatch batch(font);
+    gltest::screenProjection();
+    glTranslatef(5, 6, 0);
+    GLfloat projectionBefore[16], modelviewBefore[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projectionBefore);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelviewBefore);
+    batch.begin();
+    batch.addLine(8, 8, 0.25f, 0.5f, 0.75f, "AB");
+    batch.addLine(8, 16, 0.125f, 0.375f, 0.625f, "CD");
+    batch.end();
+    GLfloat projection[16], modelview[16], colour[4];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(projection[i], projectionBefore[i]) << i;
+        EXPECT_EQ(modelview[i], modelviewBefore[i]) << i;
+    }
+    EXPECT_EQ(gltest::integer(GL_MATRIX_MODE), GL_MODELVIEW);
+    EXPECT_FALSE(gltest::enabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(gltest::enabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_FALSE(gltest::enabled(GL_COLOR_ARRAY));
+    EXPECT_EQ(colour[0], 0.125f);
+    EXPECT_EQ(colour[1], 0.375f);
+    EXPECT_EQ(colour[2], 0.625f);
+    EXPECT_EQ(colour[3], 1.0f);
+}
+
+}  // namespace
