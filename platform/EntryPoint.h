@@ -1,5 +1,8 @@
-// The program's own entry, called by the platform's entry point (main, WinMain) once it has
-// taken the document path from the command line. Its result is the process exit code.
+// The program's own entry, called by the platform's entry point (main, WinMain) with the
+// command line's arguments, the program's name first. Its result is the process exit code.
 #pragma once
 
-int zarvikMain(const char* path);
+#include <string>
+#include <vector>
+
+int zarvikMain(const std::vector<std::string>& arguments);

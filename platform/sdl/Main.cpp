@@ -1,4 +1,4 @@
-// The viewer's entry point on Linux: the shell has already unquoted the argument.
+// The viewer's entry point on Linux: the shell has already split and unquoted the arguments.
 #include "platform/EntryPoint.h"
 
-int main(int argc, char** argv) { return zarvikMain(argc > 1 ? argv[1] : ""); }
+int main(int argc, char** argv) { return zarvikMain(std::vector<std::string>(argv, argv + argc)); }

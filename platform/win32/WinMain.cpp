@@ -5,6 +5,5 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
     // The show state is not used: the window is always shown plainly.
-    const std::string path = platform::pathFromCommandLine(commandLine);
-    return zarvikMain(path.c_str());
+    return zarvikMain({"zarvik-reader", platform::pathFromCommandLine(commandLine)});
 }

@@ -4,17 +4,16 @@ document and plays that song (the recording is zarvik-xm's render of it, sample 
 damaged payload leaves the plain reader. One case per run:
 pack_e2e.py CASE x11probe show_box zarvik-reader zarvik-reader-faults zarvik-xm song.xm"""
 
+import contextlib
 import os
+import shutil
 import signal
 import struct
 import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "win32"))
-
 from harness import Session, check, run_case, wait_for, WAIT
-from reader_smoke import expect_song_in_capture
 from scene_e2e import start, solid_top_line, write_bar_document
 from viewer_e2e import Tools
 
@@ -25,6 +24,14 @@ class PackTools(Tools):
     def __init__(self, probe, show_box, viewer, faults, xm, song):
         super().__init__(probe, show_box, viewer, faults)
         self.xm, self.song = xm, song
+
+
+@contextlib.contextmanager
+def session(t):
+    """A harness session whose folder (screenshots, recording) goes when the case passes."""
+    with session(t) as s:
+        yield s
+    shutil.rmtree(s.directory, ignore_errors=True)
 
 
 class Sound:
@@ -62,6 +69,50 @@ class Sound:
         return struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
 
 
+def expect_song_in_capture(captured, played, song):
+    """From second 2 of the song on, the recording is the song in order. A sound server on a busy
+    machine now and then drops a few frames or plays a moment of silence instead: after each such
+    glitch the song picks up again a little further on, never behind (a stale ring block would be)
+    and never far ahead (a block played too early would be). `played` is the number of samples
+    recorded before the viewer was told to end; the last second before it is left out."""
+    captured_bytes = struct.pack("<%dh" % len(captured), *captured)
+    song_bytes = struct.pack("<%dh" % len(song), *song)
+
+    def find(haystack, needle, start, stop):
+        at = start
+        while True:
+            at = haystack.find(needle, at, stop + len(needle))
+            if at < 0 or at % 4 == 0:
+                return at // 2 if at >= 0 else -1
+            at += 1
+
+    check(max((abs(v) for v in captured), default=0) > 1000, "the recording is silent")
+    j = 2 * RATE * 2  # samples
+    i = find(captured_bytes, song_bytes[2 * j:2 * j + 3200], 0, len(captured_bytes))
+    check(i >= 0, "second 2 of the song is not in the recording")
+    end = played - 2 * RATE
+    check(end - i > 8 * RATE * 2, "only %.1f s of song recorded" % ((end - i) / 2 / RATE))
+    glitches = 0
+    while i < end and j < len(song):
+        step = min(4096, end - i)
+        if captured_bytes[2 * i:2 * (i + step)] == song_bytes[2 * j:2 * (j + step)]:
+            i, j = i + step, j + step
+            continue
+        if captured[i] == song[j]:
+            i, j = i + 1, j + 1
+            continue
+        while i < end and captured[i] == 0:
+            i += 1  # silence put in
+        needle = captured_bytes[2 * i:2 * i + 1600]
+        # A sample or two before the glitch may already differ; at most 0.1 s may be dropped.
+        again = find(song_bytes, needle, 2 * max(0, j - 16), 2 * (j + RATE // 5))
+        check(again >= 0, "the recording leaves the song at second %.3f of it" % (j / 2 / RATE))
+        glitches += 1
+        check(glitches <= 20, "the recording glitches more than 20 times")
+        j = again
+    print("the recording is the song from second 2 to %.1f with %d glitches" % (j / 2 / RATE, glitches))
+
+
 def pack(s, t, out, *arguments):
     result = subprocess.run([t.viewer, "--pack", out, *arguments], env=s.env, capture_output=True, text=True,
                             cwd=s.directory, timeout=WAIT)
@@ -87,7 +138,7 @@ def as_viewer(t, binary):
 
 
 def case_packed_copy_shows_its_document_and_plays_its_song(t):
-    with Session(t) as s:
+    with session(t) as s:
         document = os.path.join(s.directory, "bar.nfo")
         write_bar_document(document)
         copy = os.path.join(s.directory, "my-reader")
@@ -110,7 +161,7 @@ def case_packed_copy_shows_its_document_and_plays_its_song(t):
 
 
 def case_readme_still_comes_before_the_packed_document(t):
-    with Session(t) as s:
+    with session(t) as s:
         document = os.path.join(s.directory, "art.nfo")
         with open(document, "wb") as f:
             f.write(b"packed, and never shown\n")
@@ -125,7 +176,7 @@ def case_readme_still_comes_before_the_packed_document(t):
 
 
 def case_damaged_payload_runs_the_plain_reader(t):
-    with Session(t) as s:
+    with session(t) as s:
         document = os.path.join(s.directory, "bar.nfo")
         write_bar_document(document)
         copy = os.path.join(s.directory, "my-reader")
