@@ -29,7 +29,7 @@ class PackTools(Tools):
 @contextlib.contextmanager
 def session(t):
     """A harness session whose folder (screenshots, recording) goes when the case passes."""
-    with session(t) as s:
+    with Session(t) as s:
         yield s
     shutil.rmtree(s.directory, ignore_errors=True)
 
