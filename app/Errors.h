@@ -31,7 +31,8 @@ public:
 private:
     static const char* compose(const char* item, const char* reason) {
         static std::mutex lock;
-        static std::list<std::string> kept;  // list nodes never move
+        // List nodes never move; never destroyed, as a box may still show one at exit.
+        static std::list<std::string>& kept = *new std::list<std::string>;
         std::lock_guard<std::mutex> hold(lock);
         kept.push_back(std::string("Couldn't load:\t") + item + "\nReason:\t" + reason);
         return kept.back().c_str();

@@ -1,6 +1,7 @@
 // The window, its message loop and the window procedure; all on the main thread.
 #include "app/GLWindow.h"
 
+#include <memory>
 #include <system_error>
 
 #include "app/Errors.h"
@@ -31,6 +32,7 @@ GLWindow::~GLWindow() {
         hwnd = nullptr;
     }
     platform::unregisterWindowClass(title);
+    delete droppedPath_.exchange(nullptr);
     hooks::note("application deleted");
 }
 
@@ -88,8 +90,20 @@ void GLWindow::stopRenderThread() {
     }
 }
 
+bool GLWindow::takeDroppedPath(std::string& path) {
+    const std::unique_ptr<std::string> dropped(droppedPath_.exchange(nullptr));
+    if (!dropped) return false;
+    path = std::move(*dropped);
+    return true;
+}
+
 bool GLWindow::handleEvent(const platform::WindowEvent& event) {
     using platform::WindowEvent;
+    if (event.type == WindowEvent::Drop) {
+        delete droppedPath_.exchange(new std::string(event.path != nullptr ? event.path : ""));
+        hooks::note("drop kept");
+        return true;
+    }
     if (!glReady) {
         if (event.type == WindowEvent::Close) {
             closePending_ = true;
@@ -116,6 +130,8 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
             return false;
         case WindowEvent::ScreenSaver:
             return true;  // refused while the program runs
+        case WindowEvent::Drop:
+            break;  // kept above, whenever it comes
     }
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "app/FrameClock.h"
@@ -32,6 +33,9 @@ public:
     // Render thread (the thread body in RenderThread.cpp calls them).
     void setupContext();
     void releaseContext();
+    // Render thread: the latest file dropped onto the window since the last call, if any. Drops
+    // are kept from the moment the window shows, before set-up is complete too.
+    bool takeDroppedPath(std::string& path);
 
     GLWindow(const GLWindow&) = delete;
     GLWindow& operator=(const GLWindow&) = delete;
@@ -67,6 +71,8 @@ private:
     // A close request that came before glReady; main thread only. Acted on once set-up is
     // complete, since the default handling would leave the program running without a window.
     bool closePending_ = false;
+    // Handed from the main thread to the render thread whole; a newer drop replaces an older one.
+    std::atomic<std::string*> droppedPath_{nullptr};
 };
 
 // The render thread's body; returns 0 in every case.

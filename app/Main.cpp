@@ -1,55 +1,67 @@
-// The viewer's entry point: the start-up question, the application object, the last catch.
-#include <cstdio>
+// The viewer's entry point: the options, the start-up question, the application object, the
+// last catch.
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "app/PackedProgram.h"
+#include "app/StartOptions.h"
 #include "app/TestHooks.h"
 #include "app/ZarvikReaderFirst.h"
 #include "document/Document.h"
+#include "music/Xm.h"
 #include "platform/EntryPoint.h"
 #include "platform/MessageBox.h"
+#include "platform/StartupText.h"
 
 namespace {
 
-// --pack OUT [--document FILE] [--song FILE] [--utf8]; false when this is no such command line.
-bool packRequest(const std::vector<std::string>& arguments, packed::Request& request) {
-    if (arguments.size() < 3 || arguments[1] != "--pack") return false;
-    request.out = arguments[2];
-    for (std::size_t i = 3; i < arguments.size(); ++i) {
-        if (arguments[i] == "--utf8") request.utf8 = true;
-        else if (arguments[i] == "--document" && i + 1 < arguments.size()) request.document = arguments[++i];
-        else if (arguments[i] == "--song" && i + 1 < arguments.size()) request.song = arguments[++i];
-    }
-    return true;
+// The status of a command line the program cannot follow, as command-line tools use it.
+constexpr int usageStatus = 2;
+constexpr const char* textCaption = "zarvik-reader";
+
+bool askFullscreen(StartOptions::Screen screen) {
+    if (screen != StartOptions::Screen::Ask) return screen == StartOptions::Screen::Fullscreen;
+    return platform::messageBox(nullptr, "Would you like to run in f-f-ffullscreen mode?", "<3",
+                                platform::BoxStyle::YesNoQuestion);
 }
 
 }  // namespace
 
 int zarvikMain(const std::vector<std::string>& arguments) {
-    packed::Request request;
-    if (packRequest(arguments, request)) {
-        const packed::Report report = packed::pack(request);
-        if (!report.ok) {
-            std::fprintf(stderr, "zarvik-reader: %s\n", report.error.c_str());
-            return 1;
-        }
-        std::printf("%s\n", report.notice.c_str());
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    StartOptions options;
+    std::string error;
+    if (!parseStartOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+        const std::string text = "zarvik-reader: " + error + "\n" + usageLine() + "\n";
+        platform::reportStartupText(text.c_str(), platform::StartupText::Error, textCaption);
+        return usageStatus;
+    }
+    if (options.help || options.version) {
+        const std::string text = options.help ? helpText() : versionLine() + "\n";
+        platform::reportStartupText(text.c_str(), platform::StartupText::Output, textCaption);
         return 0;
     }
-    std::string path = arguments.size() > 1 ? arguments[1] : "";
-    if (path == "--utf8") {
-        documentSettings.utf8 = true;
-        path = arguments.size() > 2 ? arguments[2] : "";
+
+    if (!options.packOut.empty()) {
+        const packed::Report report =
+            packed::pack({options.packOut, options.packDocument, options.packSong, options.utf8});
+        const std::string text = report.ok ? report.notice + "\n" : "zarvik-reader: " + report.error + "\n";
+        platform::reportStartupText(text.c_str(), report.ok ? platform::StartupText::Output : platform::StartupText::Error,
+                                    textCaption);
+        return report.ok ? 0 : 1;
     }
+    documentSettings.utf8 = options.utf8;
+    // A copy made with --pack shows and plays what it carries; anything else finds nothing.
     packed::loadOwnPayload();
 
-    const bool fullscreen = platform::messageBox(nullptr, "Would you like to run in f-f-ffullscreen mode?", "<3",
-                                                 platform::BoxStyle::YesNoQuestion);
+    const bool fullscreen = askFullscreen(options.screen);
+    // Kept by the player for every song it plays; M turns it back.
+    if (options.mute) xmSetMute(1);
     ZarvikReaderFirst* application = nullptr;
     try {
-        application = new ZarvikReaderFirst(fullscreen, path.c_str());
+        application = new ZarvikReaderFirst(fullscreen, options.path.c_str());
         application->run();
         delete application;
     } catch (const std::exception& error) {

@@ -26,7 +26,8 @@ struct Trace {
     bool opened = false;
     std::string previous;
 };
-Trace trace;
+// Never destroyed: every thread notes, also while another one ends the process.
+Trace& trace = *new Trace;
 
 void write(const char* event, bool once) {
     std::lock_guard<std::mutex> hold(trace.lock);

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "app/Errors.h"
 #include "app/PackedProgram.h"
 #include "app/TestHooks.h"
+#include "document/Document.h"
 #include "gfx/Texture.h"
 #include "music/Xm.h"
+#include "platform/Window.h"
 #include "scene/SceneIntro.h"
 
 namespace {
@@ -28,6 +31,7 @@ void ZarvikReaderFirst::init() {
     std::unique_ptr<Scene> made(new SceneIntro(this, path));
     made->initGL();
     scene = made.release();
+    hooks::note(("document lines " + std::to_string(documentLineCount())).c_str());
     // Its result does not matter: without a song or a device the program runs silently.
     if (const payload::Contents* packed = packed::packedSong())
         xmPlay(packed->song.data(), static_cast<std::uint32_t>(packed->song.size()), XM_SOURCE_MEMORY);
@@ -51,8 +55,14 @@ void ZarvikReaderFirst::update(double dt) {
     if (hooks::faultRequested(hooks::Fault::UpdateThrows)) throw SimpleError("update failed!");
     for (int key; keys_.pop(key);) {
         hooks::noteKey("key", key);
+        // The music's switch is the application's: the scene does not know the player's output.
+        if (key == platform::vk::M) xmSetMute(xmGetMute() == 0);
         scene->onKey(key);
     }
+    // Between frames, on the thread that reads the document for every frame.
+    std::string dropped;
+    if (takeDroppedPath(dropped))
+        hooks::note(showDroppedDocument(dropped.c_str(), height) ? "drop shown" : "drop not opened");
     if (!scene->update(dt)) running = false;
 }
 

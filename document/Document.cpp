@@ -8,7 +8,7 @@
 #include "document/TextModeReader.h"
 #include "platform/File.h"
 
-Document document;
+Document& document = *new Document;
 DocumentSettings documentSettings;
 
 namespace {
@@ -21,19 +21,31 @@ struct FileCloser {
 };
 using OpenFile = std::unique_ptr<platform::File, FileCloser>;
 
-// Appends every line the reader gives, each in a block of its own.
-void readLines(TextModeReader& reader) {
+// Appends every line the reader gives to `into`, each in a block of its own.
+void readLines(TextModeReader& reader, Document& into = document) {
     // Raised before the first block is stored, so that a std::bad_alloc part-way leaves a
     // document whose blocks releaseDocument still frees.
-    document.linesFromFile = true;
+    into.linesFromFile = true;
+    reader.limitInput(maxDocumentInputBytes);
     char buffer[lineBlockSize];
-    while (reader.readLine(buffer, sizeof buffer)) {
+    std::size_t room = maxDocumentLines;
+    while (room-- > 0 && reader.readLine(buffer, sizeof buffer)) {
         // A zero byte inside the read ends the line's text; the rest of that read is dropped.
         std::unique_ptr<char[]> block(new char[lineBlockSize]);
         std::strcpy(block.get(), buffer);
-        document.lines.push_back(block.get());
+        into.lines.push_back(block.get());
         block.release();
     }
+}
+
+void releaseLines(Document& from) {
+    if (from.linesFromFile) {
+        // The blocks were allocated as char[] and are only read through const pointers.
+        for (const char* line : from.lines) delete[] const_cast<char*>(line);
+    }
+    // The list's own storage goes too: after running out of memory, the box that reports it
+    // needs what a million line pointers held.
+    std::vector<const char*>().swap(from.lines);
 }
 
 OpenFile openDocumentFile(const char* path) {
@@ -74,10 +86,21 @@ void loadDocumentBytes(const unsigned char* data, std::size_t size, bool utf8) {
     readLines(reader);
 }
 
-void releaseDocument() {
-    if (document.linesFromFile) {
-        // The blocks were allocated as char[] and are only read through const pointers.
-        for (const char* line : document.lines) delete[] const_cast<char*>(line);
+bool replaceDocument(const char* path) {
+    const OpenFile file(path != nullptr ? platform::openFile(path) : nullptr);
+    if (!file) return false;
+    Document fresh;
+    try {
+        TextModeReader reader(file.get(), documentSettings.utf8);
+        readLines(reader, fresh);
+    } catch (...) {
+        releaseLines(fresh);
+        throw;
     }
-    document.lines.clear();
+    releaseDocument();
+    document.lines.swap(fresh.lines);
+    document.linesFromFile = true;
+    return true;
 }
+
+void releaseDocument() { releaseLines(document); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct Document {
@@ -11,7 +12,8 @@ struct Document {
     bool linesFromFile = false;
 };
 
-extern Document document;
+// Never destroyed: the render thread may still read it while another thread ends the process.
+extern Document& document;
 
 namespace platform {
 class File;
@@ -28,13 +30,24 @@ struct DocumentSettings {
 };
 extern DocumentSettings documentSettings;
 
+// Reading a file stops at whichever comes first, and the lines read so far form the document, as
+// after a read error. No real art file comes near either bound; both keep memory modest (about
+// 110 MB at the line bound) whatever is named, a 2 GiB file or one that never ends.
+constexpr std::size_t maxDocumentLines = 1048576;
+constexpr std::uint64_t maxDocumentInputBytes = std::uint64_t(64) << 20;  // 64 MiB
+
 // Fills the document from `path`, else "readme.nfo" in the working directory, else the packed
-// document, else the built-in text. Files that cannot be opened are no error; only std::bad_alloc escapes.
+// document, else the built-in text. Only regular files open, without waiting (a device, FIFO or socket falls through like a
+// directory). Files that cannot be opened are no error; only std::bad_alloc escapes.
 void loadDocument(const char* path);
 // One source read into the document by the same rules, with no fall-back: an open file, or
 // the bytes of a file held in memory.
 void loadDocumentFile(platform::File* file, bool utf8);
 void loadDocumentBytes(const unsigned char* data, std::size_t size, bool utf8);
+// Reads `path` alone, by the same rules, in place of the current document, whose lines are then
+// released as at shutdown. False, with the document left as it is, when the file does not open.
+// Only std::bad_alloc escapes, and then the document is left as it is too.
+bool replaceDocument(const char* path);
 // Frees the line blocks read from a file (never the built-in lines) and empties the list.
 void releaseDocument();
 

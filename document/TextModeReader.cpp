@@ -8,11 +8,14 @@
 #include "platform/File.h"
 
 bool TextModeReader::refill() {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(inputLeft, sizeof buffer));
     std::int64_t got;
-    if (file != nullptr) {
-        got = platform::readFile(file, buffer, sizeof buffer);
+    if (wanted == 0) {
+        got = 0;
+    } else if (file != nullptr) {
+        got = platform::readFile(file, buffer, wanted);
     } else {
-        got = static_cast<std::int64_t>(std::min(memoryLeft, sizeof buffer));
+        got = static_cast<std::int64_t>(std::min(memoryLeft, wanted));
         if (got > 0) std::memcpy(buffer, memory, static_cast<std::size_t>(got));
         memory += got;
         memoryLeft -= static_cast<std::size_t>(got);
@@ -23,6 +26,7 @@ bool TextModeReader::refill() {
     }
     position = 0;
     filled = static_cast<std::size_t>(got);
+    inputLeft -= filled;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
 class File;
@@ -22,6 +23,9 @@ public:
     // error (whatever the line held is then lost).
     bool readLine(char* line, std::size_t size);
 
+    // The input ends after `bytes` more bytes of it, as if the file ended there.
+    void limitInput(std::uint64_t bytes) { inputLeft = bytes; }
+
 private:
     static constexpr int endOfInput = -1;
     static constexpr int readError = -2;
@@ -37,6 +41,7 @@ private:
     platform::File* file = nullptr;
     const unsigned char* memory = nullptr;
     std::size_t memoryLeft = 0;
+    std::uint64_t inputLeft = UINT64_MAX;  // bytes still to be taken from the file or memory
     bool utf8;
     bool started = false;
     unsigned char buffer[4096];

@@ -25,7 +25,7 @@ public:
     // has bound the atlas and set blending as drawText expects; the matrix mode is the modelview.
     void begin();
     // What drawText draws after the identity modelview translated by (x, y, 0) and the colour
-    // (red, green, blue, 1); glyphs wholly right of the viewport are left out.
+    // (red, green, blue, 1); glyphs wholly beside the viewport, which colour no pixel, are left out.
     void addLine(float x, float y, float red, float green, float blue, const char* text);
     // Draws what is still held. The current colour is left at the last line's, the matrices
     // and client arrays as begin found them.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Offline.h"
 #include "Song.h"
 
 namespace xm {
@@ -14,6 +15,7 @@ namespace xm {
 struct PlayerState {
     std::atomic<std::uint32_t> masterVolume;  // 0..32768; 0: never set
     std::atomic<std::uint8_t> paused;
+    std::atomic<std::uint8_t> muted;  // output silent, song running
     std::uint8_t stopAtEnd;  // written before the feed thread starts
     char songTitle[21];
 };
@@ -67,7 +69,6 @@ enum class EnvelopeKind { Volume, Panning };
 void stepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind which);
 // Leaves the voice's step nonzero and below 32 frames per output frame (40 Hz .. 1,535,999 Hz).
 void updateVoice(Channel& channel, const Instrument* instrument, const Sample& sample);
-constexpr int blockFrames = 1024;
 extern std::int32_t mixBuffer[blockFrames * 2];  // left, right, left, ...
 // Adds every sounding voice into frames out..out + n - 1 of mixBuffer, which start the run at
 // zero; a sum beyond the 32-bit range is held at its end.
@@ -77,7 +78,6 @@ void mixVoices(int out, int n);
 constexpr int ringBlocks = 16;
 constexpr std::uint32_t blockBytes = blockFrames * 4;        // 16-bit stereo
 constexpr std::uint32_t ringBytes = ringBlocks * blockBytes;  // 65536
-constexpr int framesPerSecond = 48000;
 
 // What the queries read about a block; written whole by the rendering thread.
 struct BlockInfo {
@@ -89,6 +89,7 @@ struct OutputState {
     alignas(64) std::int16_t outputRing[ringBlocks * blockFrames * 2];  // left, right, ...
     BlockInfo blockInfo[ringBlocks];
     std::uint32_t writeBlock;              // 0..15, the next block to render
+    bool blockSounds[ringBlocks];          // rendered while not muted
     std::atomic<std::uint32_t> elapsedMs;  // song milliseconds mixed since the start
     // Called after every tick boundary with the frame of the block at which the new tick begins;
     // lets an offline renderer follow the rows. Null in the player.
@@ -100,6 +101,8 @@ extern OutputState output;
 // paused), fewer once it has ended with stopAtEnd: the frames before the end, the rest of the
 // block silent, and 0 for every block after.
 int renderBlock();
+// Clears every ring block but `playing` that was rendered unmuted, so that a mute is heard at once.
+void silenceRingExcept(std::uint32_t playing);
 // Converts one accumulator to a 16-bit sample with the master volume (0..32768); `magnitude`
 // gets the unsigned output for the side's level sum. 32767 x 16320 is the accumulators' full scale.
 inline std::int16_t convertSample(std::int32_t v, std::uint32_t masterVolume, std::uint32_t& magnitude) {

@@ -24,15 +24,15 @@ void allowWideFrames(bool allowed) { wideAllowed = allowed; }
 
 namespace {
 
-// Eight frames per turn in 32-bit lanes, for a pass at constant volumes 0..32767. The two products
-// that need more than 32 bits are split: the interpolation's into even and odd lanes of 64-bit
-// multiplies, the volume's at bit 7 of the value, r = (x >> 7) x v + (((x & 127) x v + bias) >> 7),
-// where bias is 64 for a negative product; that is the one-frame loop's rounding exactly.
-// Volumes that are whole multiples of 128 (as ramps leave them) need no rounding: r = x x v / 128.
-// The lanes hold frames 0, 1, 4, 5, 2, 3, 6, 7, so that interleaving left and right gives
-// frames 0..3 and 4..7 in order.
+// Eight frames per turn in 32-bit lanes, for volumes within ±32767 over the pass. The two
+// products that need more than 32 bits are split: the interpolation's into even and odd lanes of
+// 64-bit multiplies, the volume's at bit 7 of the value, r = (x >> 7) x v + (((x & 127) x v +
+// bias) >> 7), where bias is 64 for a negative product; that is the one-frame loop's rounding
+// exactly. Steady volumes that are whole multiples of 128 (as finished ramps leave them) need no
+// rounding: r = x x (v / 128). The lanes hold frames 0, 1, 4, 5, 2, 3, 6, 7, so that interleaving
+// left and right gives frames 0..3 and 4..7 in order.
 template <bool Whole>
-__attribute__((target("avx2"))) int mixSteady8(WideFrames& w, std::int32_t* out, int frames) {
+__attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int frames) {
     const int groups = frames / 8;
     const std::int64_t s = std::int64_t(w.step);
     const std::int64_t p = std::int64_t(w.position);
@@ -41,8 +41,13 @@ __attribute__((target("avx2"))) int mixSteady8(WideFrames& w, std::int32_t* out,
     __m256i fraction = _mm256_setr_epi32(fractionAt(0), fractionAt(1), fractionAt(4), fractionAt(5), fractionAt(2),
                                          fractionAt(3), fractionAt(6), fractionAt(7));
     const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(8 * std::uint64_t(s))));
-    const __m256i left = _mm256_set1_epi32(Whole ? w.left / 128 : w.left);
-    const __m256i right = _mm256_set1_epi32(Whole ? w.right / 128 : w.right);
+    const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    __m256i left = Whole ? _mm256_set1_epi32(w.left / 128)
+                         : _mm256_add_epi32(_mm256_set1_epi32(w.left), _mm256_mullo_epi32(order, _mm256_set1_epi32(w.leftStep)));
+    __m256i right = Whole ? _mm256_set1_epi32(w.right / 128)
+                          : _mm256_add_epi32(_mm256_set1_epi32(w.right), _mm256_mullo_epi32(order, _mm256_set1_epi32(w.rightStep)));
+    const __m256i leftStep = _mm256_set1_epi32(8 * w.leftStep);
+    const __m256i rightStep = _mm256_set1_epi32(8 * w.rightStep);
     const __m256i seven = _mm256_set1_epi32(127);
     const __m256i half = _mm256_set1_epi32(64);
 
@@ -75,13 +80,17 @@ __attribute__((target("avx2"))) int mixSteady8(WideFrames& w, std::int32_t* out,
             rl = _mm256_mullo_epi32(x, left);
             rr = _mm256_mullo_epi32(x, right);
         } else {
+            // The product's sign is the signs' difference; where either is 0 the bias drops out.
             const __m256i xh = _mm256_srai_epi32(x, 7);
             const __m256i xl = _mm256_and_si256(x, seven);
-            const __m256i bias = _mm256_and_si256(_mm256_srai_epi32(x, 31), half);
+            const __m256i bl = _mm256_and_si256(_mm256_srai_epi32(_mm256_xor_si256(x, left), 31), half);
+            const __m256i br = _mm256_and_si256(_mm256_srai_epi32(_mm256_xor_si256(x, right), 31), half);
             rl = _mm256_add_epi32(_mm256_mullo_epi32(xh, left),
-                                  _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(xl, left), bias), 7));
+                                  _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(xl, left), bl), 7));
             rr = _mm256_add_epi32(_mm256_mullo_epi32(xh, right),
-                                  _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(xl, right), bias), 7));
+                                  _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(xl, right), br), 7));
+            left = _mm256_add_epi32(left, leftStep);
+            right = _mm256_add_epi32(right, rightStep);
         }
 
         __m256i* slot = reinterpret_cast<__m256i*>(out + 16 * g);
@@ -92,10 +101,12 @@ __attribute__((target("avx2"))) int mixSteady8(WideFrames& w, std::int32_t* out,
     }
     const int done = groups * 8;
     w.position += std::uint64_t(done) * w.step;
+    w.left += done * w.leftStep;
+    w.right += done * w.rightStep;
     return done;
 }
 
-// Four frames per turn in 64-bit lanes, the volumes ramping.
+// Four frames per turn in 64-bit lanes, for what is left and volumes of any size.
 __attribute__((target("avx2"))) int mixRamp4(WideFrames& w, std::int32_t* out, int frames) {
     const int groups = frames / 4;
     const std::int64_t s = std::int64_t(w.step);
@@ -149,9 +160,15 @@ __attribute__((target("avx2"))) int mixRamp4(WideFrames& w, std::int32_t* out, i
 }  // namespace
 
 int mixWideFrames(WideFrames& w, std::int32_t* out, int frames) {
+    const auto within = [frames](std::int32_t v, std::int32_t step) {
+        const std::int64_t last = v + std::int64_t(frames - 1) * step;
+        return v >= -32767 && v <= 32767 && last >= -32767 && last <= 32767;
+    };
     int done = 0;
-    if (w.leftStep == 0 && w.rightStep == 0 && w.left >= 0 && w.left <= 32767 && w.right >= 0 && w.right <= 32767)
-        done = (w.left | w.right) % 128 == 0 ? mixSteady8<true>(w, out, frames) : mixSteady8<false>(w, out, frames);
+    if (frames >= 8 && within(w.left, w.leftStep) && within(w.right, w.rightStep)) {
+        const bool whole = w.leftStep == 0 && w.rightStep == 0 && w.left % 128 == 0 && w.right % 128 == 0;
+        done = whole ? mix8<true>(w, out, frames) : mix8<false>(w, out, frames);
+    }
     return done + mixRamp4(w, out + 2 * done, frames - done);
 }
 
@@ -210,6 +227,8 @@ bool settleWide(std::int32_t* mix, const std::int64_t* totals, int values) {
     return true;
 }
 
+// Full master volume (as every render has it) scales by 32768 / 32768: the multiply is left out.
+template <bool FullVolume>
 __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix, std::int16_t* out,
                                                         std::uint32_t masterVolume, std::uint32_t sums[2]) {
     // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, the division by 255 by
@@ -226,7 +245,7 @@ __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix,
         const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(y, reciprocal), 39);
         const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(y, 32), reciprocal), 39);
         const __m256i m = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
-        const __m256i o = _mm256_srli_epi32(_mm256_mullo_epi32(m, volume), 15);
+        const __m256i o = FullVolume ? m : _mm256_srli_epi32(_mm256_mullo_epi32(m, volume), 15);
         total = _mm256_add_epi32(total, o);
         const __m256i signedOut = _mm256_sign_epi32(o, v);
         // Pack to 16 bits (all within range) and undo the lane interleave of the pack.
@@ -241,7 +260,10 @@ __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix,
 
 bool convertWideBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
     if (!wideFramesAvailable() || masterVolume > 32768) return false;
-    convertWide(mix, out, masterVolume, sums);
+    if (masterVolume == 32768)
+        convertWide<true>(mix, out, masterVolume, sums);
+    else
+        convertWide<false>(mix, out, masterVolume, sums);
     return true;
 }
 

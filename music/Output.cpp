@@ -50,12 +50,23 @@ int renderBlock() {
     }
 
     std::uint32_t sums[2] = {0, 0};
-    convertBlock(mixBuffer, output.outputRing + block * blockFrames * 2, player.masterVolume, sums);
+    const bool muted = player.muted.load() != 0;
+    convertBlock(mixBuffer, output.outputRing + block * blockFrames * 2, muted ? 0 : player.masterVolume.load(), sums);
+    output.blockSounds[block] = !muted;
     output.blockInfo[block].levels.store(((sums[0] / blockFrames) << 16) | (sums[1] / blockFrames),
                                          std::memory_order_relaxed);
 
     output.writeBlock = (block + 1) & (ringBlocks - 1);
     return done;
+}
+
+void silenceRingExcept(std::uint32_t playing) {
+    for (std::uint32_t block = 0; block < ringBlocks; ++block) {
+        if (block == playing || !output.blockSounds[block]) continue;
+        output.blockSounds[block] = false;
+        std::memset(output.outputRing + block * blockFrames * 2, 0, blockBytes);
+        output.blockInfo[block].levels.store(0, std::memory_order_relaxed);
+    }
 }
 
 }  // namespace xm

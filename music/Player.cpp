@@ -35,9 +35,12 @@ struct Feed {
     std::mutex teardownLock;
     platform::AudioDevice* (*openDevice)() = openRealOrSilentDevice;
 };
-Feed feed;
+// Never destroyed: a static feed whose thread still runs would end the process with
+// std::terminate when another thread calls exit.
+Feed& feed = *new Feed;
 
-// Steps 2 to 4 of the teardown; the caller holds teardownLock and no feed thread renders.
+// The teardown once no feed thread renders: the device closed, the song and its records
+// released. The caller holds teardownLock.
 void releaseSong() {
     output.writeBlock = 0;
     if (platform::AudioDevice* device = feed.device) {
@@ -49,6 +52,8 @@ void releaseSong() {
         destroySongHeap();
         feed.heardBlock.store(0, std::memory_order_relaxed);
         clearBlockRecords();
+        // The first byte alone makes the title read as empty; the teardown clears four, as it
+        // always has, and the next load writes all of it.
         for (int i = 0; i < 4; ++i) player.songTitle[i] = 0;
     }
 }
@@ -85,9 +90,13 @@ void feedThreadMain() {
         if (feed.stopRequest.load() != 0) return;
         if (ending && std::int32_t(feed.device->playedBytes() - endAt) >= 0) {
             endSongFromFeedThread();
+            // The loop's next turn, written out: a thread told to stop ends after one more
+            // sleep, and this one has just told itself to. It touches nothing after the teardown.
             platform::sleepMs(pollMs);
             return;
         }
+        // What is already rendered ahead would otherwise sound for the ring's length.
+        if (player.muted.load() != 0) silenceRingExcept(playingBlock());
         if (output.writeBlock == playing) {
             playing = playingBlock();
             continue;
@@ -174,6 +183,10 @@ void xmPause() { player.paused.store(1); }
 void xmResume() { player.paused.store(0); }
 
 void xmSetVolume(std::uint32_t level) { player.masterVolume.store(masterVolumeTable[level < 25 ? level : 25]); }
+
+void xmSetMute(std::uint32_t muted) { player.muted.store(muted != 0); }
+
+std::uint32_t xmGetMute() { return player.muted.load(); }
 
 void xmSetOrder(std::uint16_t songPosition) { requestOrder(songPosition); }
 

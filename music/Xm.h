@@ -17,6 +17,10 @@ int xmPlay(const void* source, std::uint32_t param, std::uint32_t flags);
 void xmPause();
 void xmResume();
 void xmSetVolume(std::uint32_t level);  // 0..25, 2 dB apart; above 25 means 25
+// Nonzero: the output is silent while the song plays on, so its position keeps time. Kept across
+// songs, like the volume; takes effect within one block of the ring.
+void xmSetMute(std::uint32_t muted);
+std::uint32_t xmGetMute();
 void xmSetOrder(std::uint16_t songPosition);
 std::uint32_t xmGetLevels();    // left average << 16 | right average, of the block being heard
 std::uint32_t xmGetPosition();  // song position << 16 | row, of the block being heard

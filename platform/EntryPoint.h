@@ -1,5 +1,5 @@
 // The program's own entry, called by the platform's entry point (main, WinMain) with the
-// command line's arguments, the program's name first. Its result is the process exit code.
+// command line's arguments as UTF-8, the program's name first. Its result is the exit code.
 #pragma once
 
 #include <string>

@@ -11,6 +11,7 @@ constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Escape = 0x1B, Space = 0x2
 constexpr int Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24;
 constexpr int Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28;
 constexpr int Insert = 0x2D, Delete = 0x2E;
+constexpr int M = 0x4D;
 constexpr int F1 = 0x70, F2 = 0x71, F4 = 0x73, F12 = 0x7B;
 }  // namespace vk
 
@@ -20,10 +21,12 @@ struct WindowEvent {
         Wheel,        // wheel: signed distance, positive away from the user
         Close,        // close box, Alt+F4, the window manager
         ScreenSaver,  // the system wants to start the screen saver or power the monitor down
+        Drop,         // path: a file dropped onto the window (the first, when several were)
     };
     Type type;
     int key = 0;
     int wheel = 0;
+    const char* path = nullptr;  // UTF-8; valid only while the event is delivered
 };
 
 // Receives the window's events on the main thread. Returning true means the event was handled

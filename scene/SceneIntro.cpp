@@ -16,7 +16,9 @@
 namespace scene {
 
 SceneState& state() {
-    static SceneState instance;
+    // Never destroyed: the render thread may still draw from it while another thread ends the
+    // process, and the GL objects it holds are not for the exiting thread to delete.
+    static SceneState& instance = *new SceneState;
     return instance;
 }
 
@@ -75,12 +77,14 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
                                                         static_cast<float>(s.arrowTexture->height), 1.0f);
         s.autoScrollPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.autoScrollTexture->width),
                                                              static_cast<float>(s.autoScrollTexture->height), 1.0f);
+        loadDocument(path);
     } catch (...) {
-        // Nothing of a half-built scene outlives it.
+        // Nothing of a half-built scene outlives it: after running out of memory while reading
+        // the document, the "Fatal Error" box needs what the lines and resources held.
+        releaseDocument();
         scene::releaseResources(s);
         throw;
     }
-    loadDocument(path);
 }
 
 SceneIntro::~SceneIntro() {
@@ -145,6 +149,12 @@ bool SceneIntro::update(double dt) {
         scene::drawIndicators(s, frame);
     }
     if (s.flash->active) drawFlash();
+    return true;
+}
+
+bool showDroppedDocument(const char* path, int height) {
+    if (!replaceDocument(path)) return false;
+    scene::glideIn(state().view, height);
     return true;
 }
 

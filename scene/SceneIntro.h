@@ -18,5 +18,10 @@ private:
     GLWindow* window;
 };
 
+// Render thread, between frames: the file at `path` (read by the start-up rules) replaces the
+// document, which glides in from the bottom edge as on the reveal; before the reveal it is simply
+// the document that will be shown. False, with nothing changed, when the file does not open.
+bool showDroppedDocument(const char* path, int height);
+
 // Steps the flash and draws the white quad over the whole viewport.
 void drawFlash();

@@ -34,6 +34,11 @@ void resetView(ViewState& view, int height) {
     view.bouncePhase = bouncePhase;
 }
 
+void glideIn(ViewState& view, int height) {
+    view.scrollY = static_cast<float>(height + 1);
+    view.scrollEasing = true;
+}
+
 void scrollStep(ViewState& view, int height, int lineCount) {
     const int seconds = static_cast<int>(view.sceneTime);
     const float top = -8.0f * static_cast<float>(lineCount);

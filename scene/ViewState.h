@@ -33,6 +33,8 @@ void fillBounceTable(float (&table)[bounceTableSize]);
 // What initGL sets; the nudges and the bounce phase keep their values.
 void resetView(ViewState& view, int height);
 
+// A new document: from just below the bottom edge it glides to its resting place, as on the reveal.
+void glideIn(ViewState& view, int height);
 void scrollStep(ViewState& view, int height, int lineCount);
 void nudgeStep(ViewState& view);
 void crossfadeStep(ViewState& view);

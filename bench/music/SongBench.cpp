@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "music/Internal.h"
-#include "music/Xm.h"
+#include "music/Offline.h"
 
 namespace {
 
@@ -30,14 +29,8 @@ double referenceSeconds(const std::string& file) {
 }
 
 bool loadImage(const std::vector<char>& image) {
-    xm::destroySongHeap();
-    xm::selectSource(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY);
-    const bool ok = xm::createSongHeap() && xm::loadModule();
-    xm::closeSource();
-    xm::output.writeBlock = 0;
-    xm::player.masterVolume = 32768;
-    xm::player.paused = 0;
-    xm::player.stopAtEnd = 1;
+    const bool ok = xm::loadSong(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY);
+    xm::startRendering(true);
     return ok;
 }
 
@@ -52,11 +45,11 @@ void renderSong(benchmark::State& state, const std::vector<char>& image, double 
         }
         state.ResumeTiming();
         std::uint64_t done = 0;
-        while (done < blocks && xm::renderBlock()) ++done;
+        while (done < blocks && xm::renderNextBlock()) ++done;
         songSeconds += double(done) * xm::blockFrames / xm::framesPerSecond;
     }
     state.counters["x_real_time"] = benchmark::Counter(songSeconds, benchmark::Counter::kIsRate);
-    xm::destroySongHeap();
+    xm::unloadSong();
 }
 
 }  // namespace
@@ -92,12 +85,12 @@ int main(int argc, char** argv) {
                 if (!loaded) continue;
                 const std::uint64_t blocks = std::uint64_t(durations[i] * xm::framesPerSecond / xm::blockFrames);
                 std::uint64_t done = 0;
-                while (done < blocks && xm::renderBlock()) ++done;
+                while (done < blocks && xm::renderNextBlock()) ++done;
                 songSeconds += double(done) * xm::blockFrames / xm::framesPerSecond;
             }
         }
         s.counters["x_real_time"] = benchmark::Counter(songSeconds, benchmark::Counter::kIsRate);
-        xm::destroySongHeap();
+        xm::unloadSong();
     })->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,13 +1,18 @@
 // The system's audio device: SDL's default output playing the looping buffer from its callback.
 #include "platform/common/SystemAudioDevice.h"
 
-#include <SDL.h>
-
 #include <atomic>
+#include <cstring>
+
+#include "platform/sdl/LoadedSdl.h"
+#include "platform/sdl/Video.h"
 
 namespace platform {
 
 namespace {
+
+// Raised once the process is about to end without shutting down (DisplayLoss.cpp).
+std::atomic<bool> silenced{false};
 
 constexpr int sampleRate = 48000;
 constexpr int bytesPerFrame = 4;
@@ -16,13 +21,15 @@ constexpr int callbackFrames = 1024;
 class SdlAudioDevice final : public SystemAudioDevice {
 public:
     bool open() override {
+        sdl_ = loadedSdl();
+        if (sdl_ == nullptr) return false;
         // Audio brings up SDL's event loop, which would turn SIGINT and SIGTERM into quit events
         // that a program without a window never reads, so it could not be interrupted. When audio
         // comes first, leave the signals alone; a window opened before keeps its handlers.
-        const bool eventsUp = SDL_WasInit(SDL_INIT_EVENTS) != 0;
-        if (!eventsUp) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        const int initialised = SDL_InitSubSystem(SDL_INIT_AUDIO);
-        if (!eventsUp) SDL_ResetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
+        const bool eventsUp = sdl_->wasInit(SDL_INIT_EVENTS) != 0;
+        if (!eventsUp) sdl_->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        const int initialised = sdl_->initSubSystem(SDL_INIT_AUDIO);
+        if (!eventsUp) sdl_->resetHint(SDL_HINT_NO_SIGNAL_HANDLERS);
         if (initialised != 0) return false;
         SDL_AudioSpec wanted{};
         wanted.freq = sampleRate;
@@ -32,9 +39,9 @@ public:
         wanted.callback = &SdlAudioDevice::callback;
         wanted.userdata = this;
         SDL_AudioSpec obtained{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        device_ = sdl_->openAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device_ == 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl_->quitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
         return true;
@@ -42,18 +49,18 @@ public:
 
     ~SdlAudioDevice() override {
         if (device_ == 0) return;
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl_->closeAudioDevice(device_);
+        sdl_->quitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool startLoop(const void* buffer, std::uint32_t bytes) override {
         if (buffer == nullptr || bytes == 0 || bytes % bytesPerFrame != 0) return false;
-        SDL_LockAudioDevice(device_);
+        sdl_->lockAudioDevice(device_);
         buffer_ = static_cast<const unsigned char*>(buffer);
         size_ = bytes;
         played_.store(0);
-        SDL_UnlockAudioDevice(device_);
-        SDL_PauseAudioDevice(device_, 0);
+        sdl_->unlockAudioDevice(device_);
+        sdl_->pauseAudioDevice(device_, 0);
         return true;
     }
 
@@ -63,11 +70,11 @@ public:
     std::uint32_t playedBytes() override { return played_.fetch_add(0, std::memory_order_acq_rel); }
 
     void reset() override {
-        SDL_PauseAudioDevice(device_, 1);
-        SDL_LockAudioDevice(device_);
+        sdl_->pauseAudioDevice(device_, 1);
+        sdl_->lockAudioDevice(device_);
         buffer_ = nullptr;
         size_ = 0;
-        SDL_UnlockAudioDevice(device_);
+        sdl_->unlockAudioDevice(device_);
     }
 
 private:
@@ -76,8 +83,8 @@ private:
     }
 
     void fill(Uint8* out, std::uint32_t length) {
-        if (buffer_ == nullptr) {
-            SDL_memset(out, 0, length);
+        if (buffer_ == nullptr || silenced.load(std::memory_order_relaxed)) {
+            std::memset(out, 0, length);
             return;
         }
         std::uint32_t played = played_.load(std::memory_order_acquire);
@@ -85,7 +92,7 @@ private:
             const std::uint32_t at = played % size_;
             std::uint32_t run = size_ - at;
             if (run > length - done) run = length - done;
-            SDL_memcpy(out + done, buffer_ + at, run);
+            std::memcpy(out + done, buffer_ + at, run);
             done += run;
             played += run;
         }
@@ -94,6 +101,7 @@ private:
         played_.fetch_add(length, std::memory_order_release);
     }
 
+    const LoadedSdl* sdl_ = nullptr;
     SDL_AudioDeviceID device_ = 0;
     const unsigned char* buffer_ = nullptr;
     std::uint32_t size_ = 0;
@@ -103,5 +111,7 @@ private:
 }  // namespace
 
 SystemAudioDevice* newSystemAudioDevice() { return new SdlAudioDevice; }
+
+void silenceAudio() { silenced.store(true); }
 
 }  // namespace platform

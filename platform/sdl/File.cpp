@@ -1,4 +1,4 @@
-// Read-only file access over POSIX descriptors; directories do not count as files.
+// Read-only file access over POSIX descriptors; only regular files count as files.
 #include "platform/File.h"
 
 #include <fcntl.h>
@@ -16,10 +16,13 @@ public:
 
 File* openFile(const char* path) {
     if (path == nullptr || path[0] == '\0') return nullptr;
-    const int descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return nullptr;
+    // Asked before opening, so that a device is never opened at all; the open cannot block on
+    // a FIFO, and what was opened is asked again in case the name changed meanwhile.
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (::stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(descriptor);
         return nullptr;
     }
@@ -43,5 +46,7 @@ void closeFile(File* file) {
     ::close(file->descriptor);
     delete file;
 }
+
+std::FILE* openStream(const char* path, const char* mode) { return std::fopen(path, mode); }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 // The viewer's entry point on Linux: the shell has already split and unquoted the arguments.
+#include "platform/Arguments.h"
 #include "platform/EntryPoint.h"
 
-int main(int argc, char** argv) { return zarvikMain(std::vector<std::string>(argv, argv + argc)); }
+int main(int argc, char** argv) { return zarvikMain(platform::programArguments(argc, argv)); }

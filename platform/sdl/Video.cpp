@@ -20,6 +20,7 @@ bool acquireVideo() {
         static const bool threadsReady = XInitThreads() != 0;
         (void)threadsReady;
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+        guardDisplayConnection();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     }
     ++videoUsers;

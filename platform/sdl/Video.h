@@ -13,12 +13,21 @@ class Window {
 public:
     SDL_Window* sdl = nullptr;
     WindowHandler* handler = nullptr;
-    bool fullscreen = false;
-    bool displaySwitched = false;
+    bool dropTaken = false;  // the drop under way has delivered its first file
 };
 
 // Reference-counted SDL video start-up; false when no video driver works.
 bool acquireVideo();
 void releaseVideo();
+
+// Losing the display (DisplayLoss.cpp): once installed, a lost X connection, an error about the
+// watched window or its destruction by another client silences the audio and ends the process
+// with status 0, from whichever thread notices. A forked box child ends itself with 1 instead.
+void guardDisplayConnection();
+void watchWindowLoss(unsigned long window);  // the X window id; 0 watches none
+void windowDestroyedByOthers(unsigned long window);
+
+// Every audio device plays silence from now on (Audio.cpp); safe from any thread at any time.
+void silenceAudio();
 
 }  // namespace platform

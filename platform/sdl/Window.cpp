@@ -7,12 +7,15 @@
 
 #include "platform/sdl/Video.h"
 
+#include <SDL_syswm.h>
+
 namespace platform {
 
 namespace {
 
-// Class names registered and not yet unregistered; each holds the video subsystem once.
-std::vector<std::string> registeredClasses;
+// Class names registered and not yet unregistered; each holds the video subsystem once. Never
+// destroyed, so that an exit from another thread cannot pull it from under the main thread.
+std::vector<std::string>& registeredClasses = *new std::vector<std::string>;
 
 bool isRegistered(const char* className) {
     return std::find(registeredClasses.begin(), registeredClasses.end(), className) != registeredClasses.end();
@@ -64,9 +67,26 @@ int virtualKey(SDL_Keycode key) {
 constexpr Uint32 ignoredEvents[] = {
     SDL_KEYUP,           SDL_TEXTINPUT,      SDL_TEXTEDITING,   SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN,
     SDL_MOUSEBUTTONUP,   SDL_FINGERDOWN,     SDL_FINGERUP,      SDL_FINGERMOTION, SDL_KEYMAPCHANGED,
-    SDL_JOYAXISMOTION,   SDL_JOYBUTTONDOWN,  SDL_JOYBUTTONUP,   SDL_SYSWMEVENT,   SDL_CLIPBOARDUPDATE,
-    SDL_DROPFILE,        SDL_DROPBEGIN,      SDL_DROPCOMPLETE,  SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED,
+    SDL_JOYAXISMOTION,   SDL_JOYBUTTONDOWN,  SDL_JOYBUTTONUP,   SDL_CLIPBOARDUPDATE,
+    SDL_DROPTEXT,        SDL_DROPBEGIN,      SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED,
 };
+
+// The X server's own events pass here (on the thread that pumps) only to see the window being
+// destroyed by another client; none of them is queued.
+int SDLCALL watchServerEvents(void*, SDL_Event* event) {
+    if (event->type != SDL_SYSWMEVENT) return 1;
+    const SDL_SysWMmsg* message = event->syswm.msg;
+    if (message != nullptr && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify)
+        windowDestroyedByOthers(message->msg.x11.event.xdestroywindow.window);
+    return 0;
+}
+
+unsigned long x11WindowOf(SDL_Window* sdl) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+    return static_cast<unsigned long>(info.info.x11.window);
+}
 
 bool deliver(Window* window, const WindowEvent& event) {
     return window->handler != nullptr && window->handler->onWindowEvent(event);
@@ -77,6 +97,11 @@ bool deliver(Window* window, const WindowEvent& event) {
 bool registerWindowClass(const char* className) {
     if (className == nullptr || isRegistered(className) || !acquireVideo()) return false;
     for (Uint32 type : ignoredEvents) SDL_EventState(type, SDL_IGNORE);
+    SDL_SetEventFilter(watchServerEvents, nullptr);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    // Files dropped onto the window: one event per file, then the drop's end.
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
     SDL_StopTextInput();
     registeredClasses.emplace_back(className);
     return true;
@@ -113,12 +138,14 @@ Window* createWindow(const char* className, int width, int height, bool fullscre
     if (sdl == nullptr) return nullptr;
     Window* window = new Window;
     window->sdl = sdl;
-    window->fullscreen = fullscreen;
+    watchWindowLoss(x11WindowOf(sdl));
     return window;
 }
 
 void destroyWindow(Window* window) {
     if (window == nullptr) return;
+    // Our own destruction is no loss.
+    watchWindowLoss(0);
     SDL_DestroyWindow(window->sdl);
     delete window;
 }
@@ -157,6 +184,17 @@ bool pumpOneEvent(Window* window) {
             if (event.window.windowID == ownId && event.window.event == SDL_WINDOWEVENT_CLOSE)
                 deliver(window, {WindowEvent::Close, 0, 0});
             break;
+        case SDL_DROPCOMPLETE:
+            window->dropTaken = false;
+            break;
+        case SDL_DROPFILE: {
+            // Only the first file of a drop counts, as only the first argument does.
+            if (event.drop.windowID == ownId && !window->dropTaken)
+                deliver(window, {WindowEvent::Drop, 0, 0, event.drop.file});
+            window->dropTaken = true;
+            SDL_free(event.drop.file);
+            break;
+        }
         case SDL_QUIT:  // a termination signal, or the last window closed
             deliver(window, {WindowEvent::Close, 0, 0});
             break;
@@ -192,7 +230,6 @@ bool changeDisplayMode(Window* window, int width, int height, int bitsPerPixel) 
         SDL_HideWindow(window->sdl);
         return false;
     }
-    window->displaySwitched = true;
     return true;
 }
 

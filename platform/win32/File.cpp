@@ -1,6 +1,8 @@
-// Read-only file access over CreateFileA; other readers may open the file at the same time.
+// Read-only file access over CreateFileW, so that names in any script open; other readers may
+// open the file at the same time.
 #include "platform/File.h"
 
+#include "platform/win32/Utf8.h"
 #include "platform/win32/Win32.h"
 
 namespace platform {
@@ -13,9 +15,14 @@ public:
 File* openFile(const char* path) {
     if (path == nullptr || path[0] == '\0') return nullptr;
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open, which is what we want.
-    const HANDLE handle =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    // A console, a pipe or a device may open too, and reading it could wait for ever.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return nullptr;
+    }
     return new File{handle};
 }
 
@@ -38,6 +45,11 @@ void closeFile(File* file) {
     if (file == nullptr) return;
     CloseHandle(file->handle);
     delete file;
+}
+
+std::FILE* openStream(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr) return nullptr;
+    return _wfopen(widen(path).c_str(), widen(mode).c_str());
 }
 
 }  // namespace platform

@@ -1,9 +1,9 @@
-// The viewer's entry point on Windows: the command-line string becomes the document path.
+// The viewer's entry point on Windows: the wide command line, split as the C runtime would.
+#include "platform/Arguments.h"
 #include "platform/EntryPoint.h"
-#include "platform/win32/CommandLine.h"
 #include "platform/win32/Win32.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-    // The show state is not used: the window is always shown plainly.
-    return zarvikMain({"zarvik-reader", platform::pathFromCommandLine(commandLine)});
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Neither the ANSI command line nor the show state is used: the window is always shown plainly.
+    return zarvikMain(platform::programArguments(0, nullptr));
 }

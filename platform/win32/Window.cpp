@@ -3,6 +3,12 @@
 
 #include "platform/win32/Win32.h"
 
+#include <shellapi.h>
+
+#include <string>
+
+#include "platform/win32/Utf8.h"
+
 namespace platform {
 
 namespace {
@@ -32,6 +38,20 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
                 deliver(window, {WindowEvent::ScreenSaver, 0, 0}))
                 return 0;
             break;
+        case WM_DROPFILES: {
+            const HDROP drop = reinterpret_cast<HDROP>(wParam);
+            // The first file only, as only the first argument is the document.
+            const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+            if (length > 0) {
+                std::wstring name(length + 1, L'\0');
+                DragQueryFileW(drop, 0, name.data(), length + 1);
+                name.resize(length);
+                const std::string path = narrow(name);
+                deliver(window, {WindowEvent::Drop, 0, 0, path.c_str()});
+            }
+            DragFinish(drop);
+            return 0;
+        }
         case WM_MOUSEWHEEL:
             deliver(window, {WindowEvent::Wheel, 0, static_cast<short>(HIWORD(wParam))});
             break;
@@ -78,6 +98,7 @@ Window* createWindow(const char* className, int width, int height, bool fullscre
     Window* window = new Window;
     window->hwnd = hwnd;
     window->dc = GetDC(hwnd);
+    DragAcceptFiles(hwnd, TRUE);
     return window;
 }
 

@@ -1,6 +1,7 @@
 // Reading documents from real files: the choice of source, text mode, and the 82-byte reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ using Lines = std::vector<std::string>;
 namespace {
 
 std::string repeat(char c, std::size_t n) { return std::string(n, c); }
+
+std::size_t documentLinesIn(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 }  // namespace
 
@@ -213,4 +218,97 @@ TEST(DocumentRelease, RunningOutOfMemoryLeavesTheBlocksSoFarToRelease) {
     EXPECT_EQ(lineblocks::allocated(82), 2u);
     EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
     EXPECT_EQ(documentLineCount(), 0u);
+}
+
+TEST(DocumentBounds, ReadingStopsAtTheLineBound) {
+    TempFolder folder;
+    // Empty lines: the line bound comes long before the input bound.
+    const std::string path = folder.write("lines.nfo", std::string(maxDocumentLines + 10, '\n'));
+    loadDocument(path.c_str());
+    EXPECT_TRUE(document.linesFromFile);
+    EXPECT_EQ(documentLineCount(), maxDocumentLines);
+    EXPECT_STREQ(documentLine(maxDocumentLines - 1), "\n");
+    releaseDocument();
+
+    const std::string just = folder.write("just.nfo", std::string(maxDocumentLines - 1, '\n') + "last");
+    loadDocument(just.c_str());
+    ASSERT_EQ(documentLineCount(), maxDocumentLines);
+    EXPECT_STREQ(documentLine(maxDocumentLines - 1), "last");
+    releaseDocument();
+}
+
+TEST(DocumentBounds, ReadingStopsAtTheInputBound) {
+    TempFolder folder;
+    // 2 GiB that take no disk: zero bytes, so every 81-byte read is a line of its own.
+    const std::filesystem::path sparse = folder.path / "sparse.nfo";
+    folder.write("sparse.nfo", "");
+    std::filesystem::resize_file(sparse, std::uintmax_t(2) << 30);
+    loadDocument(sparse.string().c_str());
+    EXPECT_EQ(documentLineCount(), (maxDocumentInputBytes + 80) / 81);
+    releaseDocument();
+
+    // The bound falls inside a long last line: its 81-byte pieces up to the bound are kept.
+    const std::string line = std::string(80, 'a') + "\n";
+    std::string text = "abc\n";
+    while (text.size() + line.size() + 100 <= maxDocumentInputBytes) text += line;
+    const std::size_t fullLines = documentLinesIn(text);
+    const std::size_t left = maxDocumentInputBytes - text.size();  // 100 to 180
+    loadDocument(folder.write("full.nfo", text + std::string(300, 'x') + "\n").c_str());
+    Lines tail;
+    for (std::size_t i = fullLines; i < documentLineCount(); ++i) tail.emplace_back(documentLine(i));
+    Lines expected{std::string(81, 'x')};
+    for (std::size_t rest = left - 81; rest > 0; rest -= std::min<std::size_t>(rest, 81))
+        expected.push_back(std::string(std::min<std::size_t>(rest, 81), 'x'));
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(documentLine(fullLines - 1), line);
+    releaseDocument();
+}
+
+TEST(DocumentReplace, AFileThatOpensReplacesTheDocumentAndOneThatDoesNotLeavesIt) {
+    TempFolder folder;
+    const std::string first = folder.write("first.nfo", "one\r\ntwo\n");
+    const std::string second = folder.write("second.nfo", "three\x1a" "hidden\n");
+    const std::string empty = folder.write("empty.nfo", "");
+    folder.write("readme.nfo", "readme\n");
+    std::filesystem::create_directory(folder.path / "sub");
+
+    lineblocks::startWatching();
+    loadDocument("missing.nfo");
+    ASSERT_EQ(documentLines(), (Lines{"readme\n"}));
+    // Nothing falls back on a drop: the file itself, by the start-up rules, or no change.
+    for (const std::string& unopenable : {std::string("missing.nfo"), std::string(""), (folder.path / "sub").string()}) {
+        EXPECT_FALSE(replaceDocument(unopenable.c_str())) << unopenable;
+        EXPECT_EQ(documentLines(), (Lines{"readme\n"})) << unopenable;
+    }
+    EXPECT_FALSE(replaceDocument(nullptr));
+    EXPECT_TRUE(replaceDocument(first.c_str()));
+    EXPECT_EQ(documentLines(), (Lines{"one\n", "two\n"}));
+    EXPECT_TRUE(replaceDocument(second.c_str()));
+    EXPECT_EQ(documentLines(), (Lines{"three"}));
+    EXPECT_TRUE(replaceDocument(empty.c_str()));
+    EXPECT_EQ(documentLineCount(), 0u);
+    EXPECT_TRUE(document.linesFromFile);
+    releaseDocument();
+    lineblocks::stopWatching();
+    EXPECT_EQ(lineblocks::allocated(82), 4u);
+    EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
+}
+
+TEST(DocumentReplace, TheBuiltInLinesAreNeverFreedAndRunningOutOfMemoryKeepsTheDocument) {
+    TempFolder folder;
+    const std::string path = folder.write("art.nfo", "a\nb\nc\n");
+    lineblocks::startWatching();
+    loadDocument("missing.nfo");
+    ASSERT_EQ(documentLineCount(), builtinDocumentLineCount);
+    lineblocks::failAfter(2);
+    EXPECT_THROW(replaceDocument(path.c_str()), std::bad_alloc);
+    EXPECT_EQ(documentLineCount(), builtinDocumentLineCount);
+    EXPECT_EQ(documentLine(0), builtinDocumentLines[0]);
+    EXPECT_TRUE(replaceDocument(path.c_str()));
+    EXPECT_EQ(documentLines(), (Lines{"a\n", "b\n", "c\n"}));
+    releaseDocument();
+    lineblocks::stopWatching();
+    EXPECT_EQ(lineblocks::freesOfBuiltinLines(), 0u);
+    EXPECT_EQ(lineblocks::unknownFrees(), 0u);
+    EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
 }

@@ -123,11 +123,11 @@ def label_white(shot):
     return sum(1 for y in range(H - 80, H) for xx in range(x - 57, x + 57) if min(shot.at(xx, y)) > 200)
 
 
-def start(s, t, arguments=()):
-    """The product viewer, answered No and past its vsync warning, as a user would."""
+def start(s, t, arguments=(), binary=None):
+    """The product viewer (or `binary`), answered No and past its vsync warning, as a user would."""
     question = s.reference_box(*QUESTION)
     vsync = s.reference_box(*VSYNC_WARNING)
-    s.start_viewer(t.viewer, arguments=arguments)
+    s.start_viewer(binary or t.viewer, arguments=arguments)
     answer_question(s, question, "Escape")
     window = main_window(s)
     box = s.wait_box("Warning")

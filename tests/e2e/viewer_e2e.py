@@ -1,6 +1,8 @@
 """The viewer end to end under a private X server: start-up question, window, full screen,
 warnings, keys, close requests, fatal errors. One case per run: viewer_e2e.py CASE TOOLS..."""
 
+import os
+import resource
 import sys
 import time
 
@@ -281,6 +283,40 @@ def case_close_while_fatal_error_shows_still_shuts_down(t):
         s.request_close(window)
         s.answer(box, "Return")
         expect_orderly_end(s, s.wait_exit())
+
+
+def vm_size(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+    raise Failure("no VmSize for %d" % pid)
+
+
+def case_out_of_memory_while_reading_shows_fatal_error(t):
+    # A document of a million short lines needs about 100 MB; the address space is capped while
+    # the vsync warning holds set-up, a little above what the viewer holds then, so reading it
+    # runs out of memory. The box must still come: what the failed set-up held is released.
+    with Session(t) as s:
+        failure = s.reference_box(*fatal("std::bad_alloc"))
+        path = os.path.join(s.directory, "huge.nfo")
+        with open(path, "wb") as file:
+            file.write(b"x\n" * 1000000)
+        question = s.reference_box(*QUESTION)
+        s.start_viewer(t.faults, arguments=[path])
+        answer_question(s, question, "Escape")
+        main_window(s)
+        box = s.wait_box("Warning")
+        cap = vm_size(s.viewer.pid) + (16 << 20)
+        resource.prlimit(s.viewer.pid, resource.RLIMIT_AS, (cap, cap))
+        s.answer(box, "Return")
+        box = s.wait_box("Fatal Error")
+        s.expect_box_shows(box, failure)
+        s.answer(box, "Return")
+        check(s.wait_exit() == 0, "exit code not 0")
+        trace = s.trace()
+        check("init" not in trace and trace[-3:] == ["window destroyed", "application deleted", "exit"],
+              "not one orderly end: %r" % trace)
 
 
 if __name__ == "__main__":

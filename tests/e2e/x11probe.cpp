@@ -6,6 +6,7 @@
 //   x11probe ppm WID PATH   the window's pixels as a binary PPM file
 //   x11probe screen         "width height" of the screen
 //   x11probe close WID      sends WM_DELETE_WINDOW
+//   x11probe destroy WID    destroys the window, as another client (a window manager) may
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -159,7 +160,7 @@ int sendClose(Display* display, Window window) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: x11probe windows | image WID | ppm WID PATH | screen | close WID\n");
+        std::fprintf(stderr, "usage: x11probe windows | image WID | ppm WID PATH | screen | close WID | destroy WID\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
         result = 0;
     } else if (command == "close" && target != 0)
         result = sendClose(display, target);
+    else if (command == "destroy" && target != 0)
+        result = XDestroyWindow(display, target) != 0 ? 0 : 1;
     XSync(display, False);
     XCloseDisplay(display);
     return failures != 0 && result == 0 ? 1 : result;

@@ -7,6 +7,7 @@
 
 #include "music/Internal.h"
 #include "music/MixerWide.h"
+#include "music/Offline.h"
 #include "music/Xm.h"
 #include "tests/music/playing_checks.h"
 
@@ -56,34 +57,23 @@ void fail(const char* what, int block) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Low enough that inputs naming huge samples and patterns stay quick.
     xm::setSongHeapLimit(std::size_t(64) << 20);
-    xm::createSongHeap();
-    xm::selectSource(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY);
-    const bool loaded = xm::loadModule();
-    xm::closeSource();
-
-    if (loaded) {
+    if (xm::loadSong(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY)) {
         const std::uint8_t controls = size > stopAtEndByte ? data[stopAtEndByte] : 0;
         const std::uint32_t level = size > masterVolumeByte ? data[masterVolumeByte] : 255;
         const int orderBlock = size > orderBlockByte ? data[orderBlockByte] : 0;
         const std::uint8_t order = size > orderByte ? data[orderByte] : 0;
-        xm::player.stopAtEnd = controls & 1;
+        xm::startRendering(controls & 1, countTick);
         xm::allowWideFrames((controls & 2) == 0);
-        xm::player.paused = 0;
         xm::player.masterVolume = level * 129 < 32768 ? level * 129 : 32768;
-        xm::output.writeBlock = 0;
-        xm::clearBlockRecords();
-        xm::output.tickHook = countTick;
         ticks = 0;
         for (int block = 0; block < maxBlocks && ticks < maxTicks; ++block) {
             if (orderBlock != 0 && block == orderBlock) xm::requestOrder(order);
-            if (!xm::renderBlock()) break;
+            if (!xm::renderNextBlock()) break;
             const std::string fault = playingFault();
             if (!fault.empty()) fail(fault.c_str(), block);
         }
     }
 
-    xm::destroySongHeap();
-    xm::song = xm::Song{};
-    xm::player.stopAtEnd = 0;
+    xm::unloadSong();
     return 0;
 }

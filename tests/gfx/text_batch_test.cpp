@@ -113,9 +113,12 @@ TEST_F(TextBatchTest, MoreGlyphsThanOneDrawHoldsTakeFurtherDrawsInOrder) {
     const gfx::BitmapFont font(atlas->width, 2.0f);
     // Overlapping lines, so the additive sums depend on every glyph being drawn exactly once.
     std::vector<Line> lines;
-    for (int j = 0; lines.size() * 118 <= gfx::TextBatch::capacity + 500; ++j)
+    std::size_t glyphs = 0;
+    for (int j = 0; glyphs <= gfx::TextBatch::capacity + 500; ++j) {
         lines.push_back({8, 3.3f * static_cast<float>(j % 140), 0.05f, 0.04f, 0.03f,
-                         everyByte(128 + j % 64, 128 + j % 64 + 117)});
+                         everyByte(128 + j % 10, 128 + j % 10 + 117)});
+        glyphs += lines.back().text.size();
+    }
     expectSameAsLists(font, lines);
 }
 

@@ -7,33 +7,21 @@
 #include <vector>
 
 #include "music/Internal.h"
+#include "music/Offline.h"
 #include "music/Xm.h"
 
 namespace loadertest {
 
-// A fresh heap, the image as a memory source, loadModule, closeSource. The heap stays until the
-// next load or releaseSong.
+// The image loaded as a memory source. The heap stays, also after a failure, until the next
+// load or releaseSong.
 inline bool loadImage(const std::uint8_t* data, std::size_t size) {
-    xm::createSongHeap();
-    xm::selectSource(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY);
-    const bool loaded = xm::loadModule();
-    xm::closeSource();
-    return loaded;
+    return xm::loadSong(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY);
 }
 inline bool loadImage(const std::vector<std::uint8_t>& image) { return loadImage(image.data(), image.size()); }
 
-inline bool loadPath(const std::string& path) {
-    xm::createSongHeap();
-    xm::selectSource(path.c_str(), 0, XM_SOURCE_FILE);
-    const bool loaded = xm::loadModule();
-    xm::closeSource();
-    return loaded;
-}
+inline bool loadPath(const std::string& path) { return xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE); }
 
-inline void releaseSong() {
-    xm::destroySongHeap();
-    xm::song = xm::Song{};
-}
+inline void releaseSong() { xm::unloadSong(); }
 
 inline unsigned readSink;  // keeps the reads below from being optimised away
 

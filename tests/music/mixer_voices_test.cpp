@@ -139,9 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Loops, MixerModelTest,
                                            LoopCase{"none", xm::LoopNone, 4000, 0, 0, 0.77}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A steady volume of any value the ramps can leave behind, on both sides at once, over values
-// from full scale down to full scale up: each frame exactly as the one-frame rounding gives it.
-TEST_F(MixerTest, SteadyVolumesOfEveryKindRoundExactlyOnBothPaths) {
+// Volumes of any value the ramps can leave behind, steady or ramping (through zero as well), on
+// both sides at once, over values from full scale down to full scale up: each frame exactly as
+// the one-frame rounding gives it.
+TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
     std::vector<std::int16_t> values(997);
     std::uint32_t seed = 99;
     for (auto& v : values) {
@@ -152,10 +153,21 @@ TEST_F(MixerTest, SteadyVolumesOfEveryKindRoundExactlyOnBothPaths) {
     values[11] = 32767;
     values[12] = -32768;
     OwnedSample s(values, xm::LoopPingPong, 3, 990);
-    // (current, target): no ramp starts, as (target x 128 - current) >> 7 is 0.
-    const std::pair<int, int> volumes[][2] = {{{6350, 50}, {6400, 50}},   {{16255, 127}, {1, 1}},
-                                              {{-100, 0}, {127, 1}},      {{16256, 127}, {16256, 127}},
-                                              {{0, 0}, {8191, 64}},       {{-127, 0}, {-1, 0}}};
+    // The volume of frame i from (current, target): 128-frame ramps of (target x 128 - current) >> 7.
+    const auto volumeAt = [](int current, int target, int i) {
+        for (;;) {
+            const int step = (target * 128 - current) >> 7;
+            if (step == 0) return current;
+            if (i < 128) return current + i * step;
+            current += 128 * step;
+            i -= 128;
+        }
+    };
+    // (current, target) for the left and the right side.
+    const std::pair<int, int> volumes[][2] = {
+        {{6350, 50}, {6400, 50}}, {{16255, 127}, {1, 1}},    {{-100, 0}, {127, 1}},      {{16256, 127}, {16256, 127}},
+        {{0, 0}, {8191, 64}},     {{-127, 0}, {-1, 0}},      {{100, 0}, {-100, 1}},      {{16256, 0}, {0, 127}},
+        {{5000, 127}, {77, 3}},   {{-127, 127}, {16256, 1}}};
     for (const auto& pair : volumes) {
         for (double step : {0.37, 1.0, 3.91}) {
             for (bool wide : {true, false}) {
@@ -164,7 +176,6 @@ TEST_F(MixerTest, SteadyVolumesOfEveryKindRoundExactlyOnBothPaths) {
                                                 pair[1].second);
                 voices[0].currentLeft = pair[0].first;
                 voices[0].currentRight = pair[1].first;
-                std::vector<std::int32_t> mixed;
                 clear();
                 for (int done = 0; done < 1000; done += 125) xm::mixVoices(done, 125);
                 xm::allowWideFrames(true);
@@ -172,12 +183,15 @@ TEST_F(MixerTest, SteadyVolumesOfEveryKindRoundExactlyOnBothPaths) {
                 for (int i = 0; i < 1000; ++i) {
                     std::int64_t x = 0;
                     ASSERT_TRUE(model.next(x));
-                    ASSERT_EQ(xm::mixBuffer[2 * i], xmtest::contribution(x, pair[0].first))
-                        << pair[0].first << " step " << step << (wide ? " wide" : "") << " frame " << i;
-                    ASSERT_EQ(xm::mixBuffer[2 * i + 1], xmtest::contribution(x, pair[1].first))
-                        << pair[1].first << " step " << step << (wide ? " wide" : "") << " frame " << i;
+                    const int left = volumeAt(pair[0].first, pair[0].second, i);
+                    const int right = volumeAt(pair[1].first, pair[1].second, i);
+                    ASSERT_EQ(xm::mixBuffer[2 * i], xmtest::contribution(x, left))
+                        << pair[0].first << " to " << pair[0].second << " step " << step << (wide ? " wide" : "")
+                        << " frame " << i;
+                    ASSERT_EQ(xm::mixBuffer[2 * i + 1], xmtest::contribution(x, right))
+                        << pair[1].first << " to " << pair[1].second << " step " << step << (wide ? " wide" : "")
+                        << " frame " << i;
                 }
-                EXPECT_EQ(voices[0].currentLeft, pair[0].first);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "music/Internal.h"
+#include "music/Offline.h"
 #include "music/Xm.h"
 #include "tools/xmwriter/XmWriter.h"
 
@@ -13,27 +14,13 @@ namespace {
 
 class RenderTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset(); }
-    void TearDown() override {
-        xm::output.tickHook = nullptr;
-        xm::destroySongHeap();
-        reset();
-    }
-    static void reset() {
-        xm::output.writeBlock = 0;
-        xm::clearBlockRecords();
-        xm::player.masterVolume = 32768;
-        xm::player.paused = 0;
-        xm::player.stopAtEnd = 0;
-    }
+    void TearDown() override { xm::unloadSong(); }
 
+    // Loaded and ready to render from its start, without stopAtEnd.
     void load(const xmwriter::Module& m) {
         image = xmwriter::write(m);
-        xm::destroySongHeap();
-        xm::selectSource(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY);
-        ASSERT_TRUE(xm::createSongHeap());
-        ASSERT_TRUE(xm::loadModule());
-        xm::closeSource();
+        ASSERT_TRUE(xm::loadSong(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY));
+        xm::startRendering(false);
     }
 
     static const std::int16_t* block(std::uint32_t b) { return xm::output.outputRing + b * xm::blockFrames * 2; }
@@ -133,10 +120,8 @@ TEST_F(RenderTest, MasterVolumeScalesTheConvertedBlock) {
     load(m);
     ASSERT_TRUE(xm::renderBlock());
     std::vector<std::int16_t> full(block(0), block(0) + 2 * xm::blockFrames);
-    xm::destroySongHeap();
-    reset();
-    xm::player.masterVolume = 16423;
     load(m);
+    xm::player.masterVolume = 16423;
     ASSERT_TRUE(xm::renderBlock());
     int nonzero = 0;
     for (int i = 0; i < 2 * xm::blockFrames; ++i) {

@@ -167,6 +167,42 @@ TEST_F(Player, PausedBlocksAreSilentAndKeepTheirOldPositions) {
     EXPECT_EQ(xmGetTime(), time);
 }
 
+namespace {
+bool ringSilentExcept(std::uint32_t block) {
+    for (std::uint32_t i = 0; i < xm::ringBlocks * xm::blockFrames * 2; ++i)
+        if (i / (xm::blockFrames * 2) != block && xm::output.outputRing[i] != 0) return false;
+    return true;
+}
+}  // namespace
+
+TEST_F(Player, MuteSilencesWhatIsRenderedAheadAndTheSongPlaysOn) {
+    ASSERT_NE(play(songImage(4, 64)), 0);
+    ASSERT_FALSE(ringSilentExcept(0)) << "the song must sound for the test to mean anything";
+    xmSetMute(1);
+    EXPECT_EQ(xmGetMute(), 1u);
+    // Without the device moving on: the blocks not yet heard fall silent at the next poll.
+    EXPECT_TRUE(waitFor([] { return ringSilentExcept(0); }));
+    playBlocks(1);
+    EXPECT_EQ(xmGetPosition(), 42u) << "the position moves on as unmuted";
+    EXPECT_EQ(xmGetLevels(), 0u);
+    const std::uint32_t time = xmGetTime();
+    playBlocks(2);
+    EXPECT_GT(xmGetTime(), time);
+    EXPECT_TRUE(ringSilentExcept(99));
+
+    xmSetMute(0);
+    playBlocks(16);
+    EXPECT_FALSE(ringSilentExcept(99)) << "unmuted, each block sounds again once rendered anew";
+
+    // Kept across songs, as the volume is: a song started muted is silent from its first block.
+    xmSetMute(7);
+    EXPECT_EQ(xmGetMute(), 1u);
+    ASSERT_NE(play(songImage(4, 64)), 0);
+    EXPECT_TRUE(ringSilentExcept(99));
+    EXPECT_EQ(xmGetPosition(), 21u);
+    xmSetMute(0);
+}
+
 TEST_F(Player, ASecondSongReplacesTheFirstAndAFailingOneLeavesThePlayerIdle) {
     ASSERT_NE(play(songImage(2, 64, "first")), 0);
     ASSERT_NE(play(songImage(2, 64, "second")), 0);

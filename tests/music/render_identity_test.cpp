@@ -16,9 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "music/Internal.h"
 #include "music/MixerWide.h"
-#include "music/Xm.h"
+#include "music/Offline.h"
 
 namespace {
 
@@ -40,20 +39,12 @@ std::vector<char> readFile(const std::string& path) {
 Render render(const std::vector<char>& image, double seconds, bool wide) {
     Render r;
     xm::allowWideFrames(wide);
-    xm::selectSource(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY);
-    const bool loaded = xm::createSongHeap() && xm::loadModule();
-    xm::closeSource();
-    if (loaded) {
-        xm::player.masterVolume = 32768;
-        xm::player.paused = 0;
-        xm::player.stopAtEnd = 0;
-        xm::output.writeBlock = 0;
-        xm::clearBlockRecords();
+    if (xm::loadSong(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY)) {
+        xm::startRendering(false);
         const std::uint64_t blocks = std::uint64_t(seconds * xm::framesPerSecond / xm::blockFrames) + 1;
         for (std::uint64_t b = 0; b < blocks; ++b) {
-            const std::uint32_t block = xm::output.writeBlock;
-            xm::renderBlock();
-            const std::int16_t* samples = xm::output.outputRing + block * xm::blockFrames * 2;
+            xm::renderNextBlock();
+            const std::int16_t* samples = xm::lastBlock().samples;
             for (int i = 0; i < 2 * xm::blockFrames; ++i) {
                 const auto v = std::uint16_t(samples[i]);
                 r.checksum = (r.checksum ^ (v & 0xFF)) * 0x100000001b3ull;
@@ -62,8 +53,7 @@ Render render(const std::vector<char>& image, double seconds, bool wide) {
             r.frames += xm::blockFrames;
         }
     }
-    xm::destroySongHeap();
-    xm::song = xm::Song{};
+    xm::unloadSong();
     xm::allowWideFrames(true);
     return r;
 }

@@ -52,12 +52,8 @@ bool rowLoops(std::uint32_t position, std::uint32_t row) {
 class CorpusPlay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusPlay, PlaysToTheEndWithinRangeAndOnTime) {
-    xm::createSongHeap();
-    xm::selectSource(GetParam().c_str(), 0, XM_SOURCE_FILE);
-    const bool loaded = xm::loadModule();
-    xm::closeSource();
-    ASSERT_TRUE(loaded);
-    xm::player.stopAtEnd = 1;
+    ASSERT_TRUE(xm::loadSong(GetParam().c_str(), 0, XM_SOURCE_FILE));
+    xm::startRendering(true);
 
     constexpr std::uint64_t limit = 20ull * 60 * 48000;  // frames of song time
     std::uint64_t frames = 0;
@@ -100,9 +96,7 @@ TEST_P(CorpusPlay, PlaysToTheEndWithinRangeAndOnTime) {
         << seconds << " s against " << openmpt << " and " << xmp << " (a row is at most " << row << " s)";
     RecordProperty("once_seconds", std::to_string(seconds));
 
-    xm::destroySongHeap();
-    xm::song = xm::Song{};
-    xm::player.stopAtEnd = 0;
+    xm::unloadSong();
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPlay, ::testing::ValuesIn(corpusModules()), [](const auto& info) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "music/Internal.h"
+#include "music/Offline.h"
 #include "music/Xm.h"
 #include "playing_checks.h"
 #include "tools/xmwriter/XmWriter.h"
@@ -19,17 +20,10 @@ namespace seqtest {
 class LoadedSong {
 public:
     explicit LoadedSong(const xmwriter::Module& module, bool stopAtEnd = false) : image_(xmwriter::write(module)) {
-        xm::createSongHeap();
-        xm::selectSource(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY);
-        loaded_ = xm::loadModule();
-        xm::closeSource();
-        xm::player.stopAtEnd = stopAtEnd ? 1 : 0;
+        loaded_ = xm::loadSong(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY);
+        xm::startRendering(stopAtEnd);
     }
-    ~LoadedSong() {
-        xm::destroySongHeap();
-        xm::song = xm::Song{};
-        xm::player.stopAtEnd = 0;
-    }
+    ~LoadedSong() { xm::unloadSong(); }
     LoadedSong(const LoadedSong&) = delete;
     LoadedSong& operator=(const LoadedSong&) = delete;
 

@@ -4,58 +4,28 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProgram.h"
+
 namespace nfotest {
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using childprogram::quote;
+using childprogram::readFile;
+using childprogram::Result;
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-inline std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// A path in the temporary folder that no other test uses (tests may run side by side).
-inline std::string tempPath(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "any";
-    for (char& c : test)
-        if (c == '/') c = '_';
-    return ::testing::TempDir() + "zarvik_nfo_" + test + "_" + name;
-}
+inline std::string tempPath(const std::string& name) { return childprogram::tempPath("zarvik_nfo", name); }
 
 // `prefix` goes in front of the program (for example a command that drops privileges);
 // standard input comes from `input` when given.
 inline Result run(const std::vector<std::string>& args, const std::string& input = "", const std::string& prefix = "") {
-    const std::string out = tempPath("stdout"), err = tempPath("stderr");
-    std::string command = prefix + quote(ZARVIK_NFO);
-    for (const std::string& a : args) command += " " + quote(a);
-    command += " >" + quote(out) + " 2>" + quote(err) + " <" + (input.empty() ? std::string("/dev/null") : quote(input));
-    Result r;
-    const int raw = std::system(command.c_str());
-    r.status = raw >= 0 ? (raw >> 8) & 0xFF : -1;
-    r.out = readFile(out);
-    r.err = readFile(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
+    return childprogram::run(ZARVIK_NFO, "zarvik_nfo", args, input, prefix);
 }
 
 struct Picture {

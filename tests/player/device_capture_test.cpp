@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "music/Internal.h"
+#include "music/Offline.h"
 #include "music/Xm.h"
 #include "realtime_support.h"
 
@@ -18,27 +18,20 @@ using namespace realtime;
 
 const std::string module = std::string(ZARVIK_CORPUS_DIR) + "/xm/njam-data__dali.xm";
 constexpr std::uintmax_t bytesPerSecond = 192000;
-constexpr long blockFrames = 1024;
+constexpr long blockFrames = xm::blockFrames;
 
 // The position record of every block as the player renders them one after the other, from the
 // start of the song: global block g is ring block g mod 16.
 std::vector<std::uint32_t> blockPositions(const std::string& path, int blocks) {
     std::vector<std::uint32_t> positions;
-    xm::selectSource(path.c_str(), 0, XM_SOURCE_FILE);
-    const bool loaded = xm::createSongHeap() && xm::loadModule();
-    xm::closeSource();
+    const bool loaded = xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE);
     EXPECT_TRUE(loaded) << path;
-    xm::player.paused = 0;
-    xm::player.stopAtEnd = 0;
-    xm::output.writeBlock = 0;
+    xm::startRendering(false);
     for (int g = 0; loaded && g < blocks; ++g) {
-        const std::uint32_t block = xm::output.writeBlock;
-        EXPECT_TRUE(xm::renderBlock());
-        positions.push_back(xm::output.blockInfo[block].position.load());
+        EXPECT_EQ(xm::renderNextBlock(), xm::blockFrames);
+        positions.push_back(xm::lastBlock().position);
     }
-    xm::destroySongHeap();
-    xm::clearBlockRecords();
-    xm::output.writeBlock = 0;
+    xm::unloadSong();
     return positions;
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "music/Internal.h"
 #include "music/Xm.h"
+#include "tools/xmwriter/XmWriter.h"
 
 namespace {
 
@@ -37,6 +39,29 @@ TEST(SilentDevice, KeepsTheSongMovingAtTheSpeedOfTheClock) {
     // The feed thread answers within a block or two of the clock (43 ms of 3000).
     EXPECT_NEAR(ratio, 1.0, 0.05) << (song1 - song0) << " ms of song in " << clockMs << " ms";
     EXPECT_GT(position1, position0) << "the position moved on";
+}
+
+TEST(SilentDevice, WithStopAtEndTheSongEndsOnlyOnceItsLastFrameIsPlayed) {
+    // 8 rows at speed 6 and 125 BPM: 46,080 frames, 960 ms. The device counts frames from the
+    // clock, so the player cannot end before that much time has passed since it started.
+    xmwriter::Module m = xmwriter::simpleModule();
+    m.patterns[0].rows = 8;
+    const std::vector<std::uint8_t> image = xmwriter::write(m);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    ASSERT_NE(xmPlay(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY | XM_STOP_AT_END), 0);
+    std::uint32_t lastPosition = 0;
+    while (xm::playerActive() && Clock::now() - start < std::chrono::seconds(30)) {
+        lastPosition = xmGetPosition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    xmPlay(nullptr, 0, 0);
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_GE(ms, 960.0) << "the player ended before the song had been heard to its end";
+    EXPECT_LT(ms, 30000.0) << "the player did not end";
+    EXPECT_EQ(lastPosition, 7u) << "the position stays at the last row";
 }
 
 }  // namespace

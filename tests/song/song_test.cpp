@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "music/Internal.h"
+#include "music/Offline.h"
 #include "music/Xm.h"
 
 namespace {
@@ -29,21 +30,10 @@ protected:
     void SetUp() override {
         image_ = readSong();
         ASSERT_FALSE(image_.empty()) << "no song at " << ZARVIK_SONG_XM;
-        xm::player.masterVolume = 32768;
-        xm::player.paused = 0;
-        xm::player.stopAtEnd = 0;
-        xm::output.writeBlock = 0;
-        xm::output.tickHook = nullptr;
-        xm::selectSource(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY);
-        ASSERT_TRUE(xm::createSongHeap());
-        const bool loaded = xm::loadModule();
-        xm::closeSource();
-        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(xm::loadSong(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY));
+        xm::startRendering(false);
     }
-    void TearDown() override {
-        xm::destroySongHeap();
-        xm::song = xm::Song{};
-    }
+    void TearDown() override { xm::unloadSong(); }
 
     // One tick of the sequencer; true when it started a row (song.songPosition and song.row
     // then name it). `tickStart` is the song time, in frames, at which the tick begins.
@@ -127,9 +117,8 @@ TEST_F(EmbeddedSong, TwoMinutesAreNeverSilentForASecondAndClipAtMostAFewSamples)
     int silentRun = 0, longestSilence = 0, clipped = 0, peak = 0;
     double sumSquares = 0;
     for (int b = 0; b < blocks; ++b) {
-        const std::uint32_t block = xm::output.writeBlock;
-        ASSERT_TRUE(xm::renderBlock());
-        const std::int16_t* samples = xm::output.outputRing + block * xm::blockFrames * 2;
+        ASSERT_EQ(xm::renderNextBlock(), xm::blockFrames);
+        const std::int16_t* samples = xm::lastBlock().samples;
         for (int f = 0; f < xm::blockFrames; ++f) {
             const int left = std::abs(samples[2 * f]), right = std::abs(samples[2 * f + 1]);
             clipped += (left >= 32767) + (right >= 32767);

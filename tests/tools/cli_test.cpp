@@ -1,6 +1,7 @@
 // zarvik-xm's help, its one-line errors, info and render on modules written for the test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "tool_support.h"
@@ -176,6 +177,24 @@ TEST(ZarvikXmCli, RowsReplayedByAPatternLoopAreNotARevisit) {
     const auto r = run({"render", "--once", writeModule(m, "loop.xm"), wav});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(tooltest::readWav(wav).size() / 2, std::size_t((8 + 3 * 4) * rowFrames));
+}
+
+// Only play needs the audio layer: info and render start without SDL and what it brings along.
+// The dynamic loader's own log lists every library the process loads.
+TEST(ZarvikXmCli, InfoAndRenderLoadNoAudioLibrary) {
+    const std::string module = writeModule(rowsModule(4), "module.xm");
+    const std::string wav = tooltest::tempPath("out.wav");
+    ASSERT_EQ(setenv("LD_DEBUG", "libs", 1), 0);
+    const auto info = run({"info", module});
+    const auto render = run({"render", module, wav});
+    unsetenv("LD_DEBUG");
+    for (const auto* r : {&info, &render}) {
+        EXPECT_EQ(r->status, 0) << r->err;
+        EXPECT_NE(r->err.find("libc.so"), std::string::npos) << "no loader log:\n" << r->err;
+        EXPECT_EQ(r->err.find("libSDL2"), std::string::npos) << r->err;
+    }
+    std::remove(module.c_str());
+    std::remove(wav.c_str());
 }
 
 }  // namespace

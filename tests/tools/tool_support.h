@@ -5,53 +5,21 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildProgram.h"
+
 namespace tooltest {
 
-struct Result {
-    int status = -1;  // exit status
-    std::string out, err;
-};
+using childprogram::quote;
+using childprogram::readFile;
+using childprogram::Result;
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string tempPath(const std::string& name) { return childprogram::tempPath("zarvik_xm", name); }
 
-inline std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// A path in the temporary folder that no other test uses (tests may run side by side).
-inline std::string tempPath(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "any";
-    for (char& c : test)
-        if (c == '/') c = '_';
-    return ::testing::TempDir() + "zarvik_xm_" + test + "_" + name;
-}
-
-inline Result run(const std::vector<std::string>& args) {
-    const std::string out = tempPath("stdout"), err = tempPath("stderr");
-    std::string command = quote(ZARVIK_XM);
-    for (const std::string& a : args) command += " " + quote(a);
-    command += " >" + quote(out) + " 2>" + quote(err) + " </dev/null";
-    Result r;
-    const int raw = std::system(command.c_str());
-    r.status = raw >= 0 ? (raw >> 8) & 0xFF : -1;  // the shell's wait status: exit code in bits 8-15
-    r.out = readFile(out);
-    r.err = readFile(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
-}
+inline Result run(const std::vector<std::string>& args) { return childprogram::run(ZARVIK_XM, "zarvik_xm", args); }
 
 inline std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;

@@ -4,6 +4,9 @@
 //   win32probe icons RRGGBB W H       the system's box icons drawn over that colour, as hex RGB
 //   win32probe click CAPTION LABEL    presses the box's button with that label
 //   win32probe window TITLE           class, styles, outer rectangle and client size
+//   win32probe run HEX                starts the command line HEX (its UTF-8 bytes in hex) exactly
+//                                     as written, waits, and exits with the program's status
+//   win32probe start HEX              starts it and exits at once
 // Exits 1 when the window is not there (yet).
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +97,39 @@ BOOL CALLBACK findButton(HWND child, LPARAM param) {
     return TRUE;
 }
 
+// The command line as CreateProcessW takes it, from the hex of its UTF-8 bytes: no shell or
+// launcher quotes or splits it on the way.
+std::wstring commandLineFromHex(const char* hex) {
+    std::string utf8;
+    for (std::size_t i = 0; hex[i] != '\0' && hex[i + 1] != '\0'; i += 2) {
+        const char pair[3] = {hex[i], hex[i + 1], '\0'};
+        utf8 += static_cast<char>(std::strtoul(pair, nullptr, 16));
+    }
+    const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(count), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), count);
+    return wide;
+}
+
+int launch(const char* hex, bool wait) {
+    std::wstring line = commandLineFromHex(hex);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    // Waited for, the program gets the probe's own standard streams, so the caller reads its
+    // output; started only, it gets none, so that it holds no pipe of the caller's open.
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, wait, 0, nullptr, nullptr, &startup, &process))
+        return 3;
+    DWORD status = 0;
+    if (wait) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &status);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +169,9 @@ int main(int argc, char** argv) {
         std::printf("origin: %ld %ld\n", origin.x, origin.y);
         return 0;
     }
-    std::fprintf(stderr, "usage: win32probe box CAPTION | click CAPTION LABEL | icons RRGGBB W H | window TITLE\n");
+    if (argc == 3 && (std::strcmp(argv[1], "run") == 0 || std::strcmp(argv[1], "start") == 0))
+        return launch(argv[2], std::strcmp(argv[1], "run") == 0);
+    std::fprintf(stderr, "usage: win32probe box CAPTION | click CAPTION LABEL | icons RRGGBB W H | window TITLE"
+                         " | run HEX | start HEX\n");
     return 2;
 }

@@ -25,7 +25,7 @@ int runInfo(int argc, char** argv) {
     std::printf("frequency table: %s\n", (s.flags & xm::SongLinear) ? "linear" : "amiga");
     std::printf("tempo: %u\n", unsigned(s.defaultTempo));
     std::printf("bpm: %u\n", unsigned(s.defaultBpm));
-    xm::destroySongHeap();
+    xm::unloadSong();
     return 0;
 }
 

@@ -4,26 +4,22 @@
 #include <cstring>
 
 #include "Commands.h"
-#include "music/Internal.h"
-#include "music/Xm.h"
+#include "music/Offline.h"
+#include "platform/File.h"
 
 namespace zxm {
 
 bool loadSongFile(const char* path) {
     // The loader cannot tell a missing file from a bad module; ask first for a clear message.
-    std::FILE* probe = std::fopen(path, "rb");
+    std::FILE* probe = platform::openStream(path, "rb");
     if (!probe) {
         fail("cannot read %s: %s", path, std::strerror(errno));
         return false;
     }
     std::fclose(probe);
 
-    xm::destroySongHeap();
-    xm::selectSource(path, 0, XM_SOURCE_FILE);
-    bool loaded = xm::createSongHeap() && xm::loadModule();
-    xm::closeSource();
-    if (!loaded) {
-        xm::destroySongHeap();
+    if (!xm::loadSong(path, 0, XM_SOURCE_FILE)) {
+        xm::unloadSong();
         fail("cannot load %s: not an XM module this player can play", path);
         return false;
     }

@@ -2,8 +2,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Commands.h"
+#include "platform/Arguments.h"
+#include "zarvik/Version.h"
 
 namespace zxm {
 
@@ -19,6 +23,7 @@ void printUsage(std::FILE* to) {
         lead = "       ";
     }
     std::fprintf(to, "       zarvik-xm COMMAND --help\n");
+    std::fprintf(to, "       zarvik-xm --help | --version\n");
 }
 
 }  // namespace
@@ -47,8 +52,20 @@ void printHelp(const Command& command) {
 
 }  // namespace zxm
 
-int main(int argc, char** argv) {
+int main(int rawArgc, char** rawArgv) {
     using namespace zxm;
+    // UTF-8 arguments on every platform: on Windows from the wide command line, so that paths in
+    // any script arrive whole.
+    std::vector<std::string> arguments = platform::programArguments(rawArgc, rawArgv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const int argc = static_cast<int>(arguments.size());
+    char** argv = pointers.data();
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("zarvik-xm %s\n", zarvik::version);
+        return 0;
+    }
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         printUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 1 : 0;

@@ -153,7 +153,7 @@ int runPlay(int argc, char** argv) {
 
     // A load of our own first, for the reason when the file is not a module the player takes.
     if (!loadSongFile(path)) return 1;
-    xm::destroySongHeap();
+    xm::unloadSong();
 
     xmSetVolume(topVolume);
     const std::uint32_t flags = XM_SOURCE_FILE | (stopAtEnd ? XM_STOP_AT_END : 0u) | (paused ? XM_START_PAUSED : 0u);

@@ -1,12 +1,14 @@
 // zarvik-xm render: plays the module through the player's block renderer into a WAV file or
 // raw PCM on standard output, without any audio device.
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "Commands.h"
 #include "RowTracker.h"
-#include "music/Internal.h"
+#include "music/Offline.h"
+#include "platform/File.h"
 #include "platform/Terminal.h"
 
 namespace zxm {
@@ -87,9 +89,9 @@ int runRender(int argc, char** argv) {
     if (!loadSongFile(paths[0])) return 1;
 
     if (toStdout) platform::setBinaryStandardOutput();
-    std::FILE* out = toStdout ? stdout : std::fopen(paths[1], "wb");
+    std::FILE* out = toStdout ? stdout : platform::openStream(paths[1], "wb");
     if (!out) {
-        xm::destroySongHeap();
+        xm::unloadSong();
         return fail("cannot write %s", paths[1]);
     }
     unsigned char header[44];
@@ -102,35 +104,32 @@ int runRender(int argc, char** argv) {
     const double limitFrames = seconds * xm::framesPerSecond;
     const std::uint64_t maxFrames = limitFrames >= 4.0e9 ? std::uint64_t(4.0e9) : std::uint64_t(limitFrames);
 
-    xm::player.masterVolume = 32768;
-    xm::player.paused = 0;
-    xm::player.stopAtEnd = 1;
-    xm::output.writeBlock = 0;
-    xm::clearBlockRecords();
     RowTracker rows;
     tracker = &rows;
-    xm::output.tickHook = once ? onTick : nullptr;
+    xm::startRendering(true, once ? onTick : nullptr);
 
     std::uint64_t frames = 0;
     bool writeFailed = false;
-    static unsigned char bytes[xm::blockBytes];
+    static unsigned char bytes[xm::blockFrames * 4];
     while (!limited || frames < maxFrames) {
-        const std::uint32_t block = xm::output.writeBlock;
         // The end of the song can fall inside a block: its frames up to there are the song's last.
-        const int songFrames = xm::renderBlock();
+        const int songFrames = xm::renderNextBlock();
         if (songFrames == 0) break;
         std::uint64_t take = std::uint64_t(songFrames);
         if (rows.revisitFrame() >= 0) take = std::uint64_t(rows.revisitFrame());
         if (limited && frames + take > maxFrames) take = maxFrames - frames;
-        const std::int16_t* samples = xm::output.outputRing + block * xm::blockFrames * 2;
-        for (std::uint64_t i = 0; i < take * 2; ++i) put16(bytes + 2 * i, std::uint16_t(samples[i]));
+        const std::int16_t* samples = xm::lastBlock().samples;
+        // Little-endian on the way out: where the host is too, the bytes are the samples' own.
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(bytes, samples, std::size_t(take) * 4);
+        else
+            for (std::uint64_t i = 0; i < take * 2; ++i) put16(bytes + 2 * i, std::uint16_t(samples[i]));
         if (std::fwrite(bytes, 4, take, out) != take) writeFailed = true;
         frames += take;
         if (rows.revisitFrame() >= 0 || songFrames < xm::blockFrames || writeFailed) break;
     }
-    xm::output.tickHook = nullptr;
     tracker = nullptr;
-    xm::destroySongHeap();
+    xm::unloadSong();
 
     if (!toStdout) {
         const std::uint64_t dataBytes = frames * 4;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "music/Internal.h"
+#include "music/Offline.h"
 #include "platform/Resources.h"
 #include "tools/xmwriter/XmWriter.h"
 
@@ -36,10 +37,7 @@ TEST(ResourceSource, LoadsRawDataByNumber) {
     ASSERT_LE(image.size(), sizeof moduleImage);
     std::memcpy(moduleImage, image.data(), image.size());  // the rest stays zero, as padding
 
-    ASSERT_TRUE(xm::createSongHeap());
-    xm::selectSource(reinterpret_cast<const void*>(std::uintptr_t(1)), 0, 0);
-    ASSERT_TRUE(xm::loadModule());
-    xm::closeSource();
+    ASSERT_TRUE(xm::loadSong(reinterpret_cast<const void*>(std::uintptr_t(1)), 0, 0));
     EXPECT_STREQ(xm::player.songTitle, "from a resource");
     EXPECT_EQ(xm::song.channelCount, 5u);
     EXPECT_EQ(xm::song.songLength, 2);
@@ -47,15 +45,11 @@ TEST(ResourceSource, LoadsRawDataByNumber) {
     EXPECT_EQ(xm::song.instruments[0].samples[0]->data()[2], 3 << 8);
 
     // Another module handle, an unknown number, a name, or an empty resource: nothing loads.
-    xm::selectSource(reinterpret_cast<const void*>(std::uintptr_t(1)), 1, 0);
-    EXPECT_FALSE(xm::loadModule());
-    xm::selectSource(reinterpret_cast<const void*>(std::uintptr_t(2)), 0, 0);
-    EXPECT_FALSE(xm::loadModule());
-    xm::selectSource("SONG", 0, 0);
-    EXPECT_FALSE(xm::loadModule());
-    xm::selectSource(reinterpret_cast<const void*>(std::uintptr_t(3)), 0, 0);
-    EXPECT_FALSE(xm::loadModule());
-    xm::destroySongHeap();
+    EXPECT_FALSE(xm::loadSong(reinterpret_cast<const void*>(std::uintptr_t(1)), 1, 0));
+    EXPECT_FALSE(xm::loadSong(reinterpret_cast<const void*>(std::uintptr_t(2)), 0, 0));
+    EXPECT_FALSE(xm::loadSong("SONG", 0, 0));
+    EXPECT_FALSE(xm::loadSong(reinterpret_cast<const void*>(std::uintptr_t(3)), 0, 0));
+    xm::unloadSong();
 }
 
 }  // namespace

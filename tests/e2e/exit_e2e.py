@@ -1,0 +1,146 @@
+"""The viewer losing its window or its X connection at a random moment after the start-up answer:
+while set-up runs (the vsync warning may be open) or during the first frames. Every time it must
+end by itself with status 0, without a signal, a sanitizer report or a box left behind.
+
+    exit_e2e.py KIND CYCLES TOOLS...
+
+KIND is one of LOSSES below; ZARVIK_E2E_SEED repeats a run's random moments."""
+
+import os
+import random
+import signal
+import subprocess
+import sys
+import time
+
+from harness import Failure, Session, check, wait_for
+
+TITLE = "Zarvik Reader"
+# What sanitizers and the C++ runtime print when a run goes wrong at exit.
+REPORTS = ("Sanitizer", "runtime error:", "terminate called", "Aborted", "X connection to")
+
+
+class Tools:
+    def __init__(self, probe, viewer):
+        self.probe, self.viewer = probe, viewer
+
+
+def window_of(s):
+    return wait_for("the viewer's window", lambda: (s.mapped(TITLE) or [None])[0])
+
+
+def kill_client(s):
+    """A window manager's force-quit: XKillClient on the viewer's window."""
+    window = window_of(s)
+    subprocess.run(["xdotool", "windowkill", window.id], env=s.env, stderr=subprocess.DEVNULL)
+
+
+def destroy_window(s):
+    """Another client destroys the window; the viewer's connection stays."""
+    window = window_of(s)
+    s.probe("destroy", window.id)
+
+
+def kill_server(s):
+    os.killpg(s.server.pid, signal.SIGKILL)
+    s.server.wait()
+
+
+# kind: (what is lost, whether the X server outlives the loss and serves the next cycle)
+LOSSES = {
+    "windowkill": (kill_client, True),
+    "windowdestroy": (destroy_window, True),
+    "serverkill": (kill_server, False),
+}
+
+
+def ended_quietly(s, process):
+    """Waits for the viewer, then for every process of its group (a box it forked), and returns
+    what it wrote. A box left on the screen is a fault: the program it belonged to is gone."""
+    code = wait_for("the viewer to end", lambda: process.poll() is not None and [process.returncode],
+                    timeout=30)[0]
+
+    left_behind = not wait_for_or_false(lambda: not live_members(process.pid), 5)
+    if left_behind:
+        os.killpg(process.pid, signal.SIGKILL)
+    output = process.stdout.read().decode(errors="replace")
+    return code, left_behind, output
+
+
+def live_members(group):
+    """Processes of the group that still run: a zombie whose parent went waits for whoever
+    adopted it, which may take its time, but it shows nothing and holds nothing."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as file:
+                fields = file.read().rpartition(")")[2].split()
+        except OSError:
+            continue
+        if int(fields[2]) == group and fields[0] != "Z":
+            members.append(int(entry))
+    return members
+
+
+def wait_for_or_false(condition, timeout):
+    try:
+        return wait_for("", condition, timeout)
+    except Failure:
+        return False
+
+
+def cycle(s, t, rng, lose):
+    """One run: answer the question, wait for a random moment, lose, judge the end."""
+    process = s.start_viewer(t.viewer)
+    question = wait_for('the "<3" box', lambda: (s.mapped("<3") or [None])[0])
+    subprocess.run(["xdotool", "key", "--window", question.id, "Escape"], env=s.env, stderr=subprocess.DEVNULL)
+    if rng.random() < 0.5:
+        moment = "set-up"
+        time.sleep(rng.uniform(0.0, 0.4))
+    else:
+        moment = "first frames"
+        warning = wait_for('the "Warning" box', lambda: (s.mapped("Warning") or [None])[0])
+        subprocess.run(["xdotool", "key", "--window", warning.id, "Return"], env=s.env, stderr=subprocess.DEVNULL)
+        time.sleep(rng.uniform(0.0, 0.6))
+    lose(s)
+    code, left_behind, output = ended_quietly(s, process)
+    what = "during %s" % moment
+    check(code == 0, "exit status %s %s:\n%s" % (code, what, output[-3000:]))
+    check(not any(r in output for r in REPORTS), "a report %s:\n%s" % (what, output[-3000:]))
+    check(not left_behind, "a process of the viewer outlived it %s" % what)
+    return moment
+
+
+def main(argv):
+    kind, cycles = argv[1], int(argv[2])
+    lose, server_survives = LOSSES[kind]
+    t = Tools(*argv[3:])
+    seed = int(os.environ.get("ZARVIK_E2E_SEED", time.time_ns() % 1000000))
+    rng = random.Random(seed)
+    print("%s, %d cycles, seed %d" % (kind, cycles, seed))
+    moments = {}
+    s = None
+    try:
+        for n in range(cycles):
+            if s is None:
+                s = Session(t)
+            try:
+                moment = cycle(s, t, rng, lose)
+            except Failure as failure:
+                print("FAILED in cycle %d: %s" % (n + 1, failure))
+                return 1
+            moments[moment] = moments.get(moment, 0) + 1
+            if not server_survives:
+                s.close()
+                s = None
+    finally:
+        if s is not None:
+            s.close()
+    print("passed: %r" % moments)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
