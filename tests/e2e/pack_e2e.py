@@ -131,13 +131,11 @@ def render(s, t, seconds):
 
 
 def as_viewer(t, binary):
-    """The tools with a packed copy in the product viewer's place (its leak check left off, as
-    the harness does for the product)."""
-    packed = PackTools(t.probe, t.show_box, binary, t.faults, t.xm, t.song)
-    return packed
+    """The tools with the packed copy in the product viewer's place."""
+    return PackTools(t.probe, t.show_box, binary, t.faults, t.xm, t.song)
 
 
-def case_packed_copy_shows_its_document_and_plays_its_song(t):
+def packed_copy_run(t, listen):
     with session(t) as s:
         document = os.path.join(s.directory, "bar.nfo")
         write_bar_document(document)
@@ -146,18 +144,27 @@ def case_packed_copy_shows_its_document_and_plays_its_song(t):
         check(said.strip() == "wrote " + copy, "--pack said %r" % said)
         os.remove(document)  # nothing is read from it any more
 
-        sound = Sound(s)
-        s.env["ASAN_OPTIONS"] = ":".join(filter(None, [s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        sound = Sound(s) if listen else None
         v = start(s, as_viewer(t, copy))
         v.wait_revealed()
         v.wait_at_rest(solid_top_line)
-        time.sleep(6)
+        if sound:
+            time.sleep(6)
         asked_to_end = time.monotonic()
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
-        captured = sound.stop()
-        played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
-        expect_song_in_capture(captured, played, render(s, t, played / 2 / RATE))
+        if sound:
+            captured = sound.stop()
+            played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
+            expect_song_in_capture(captured, played, render(s, t, played / 2 / RATE))
+
+
+def case_packed_copy_shows_its_document(t):
+    packed_copy_run(t, listen=False)
+
+
+def case_packed_copy_plays_its_song(t):
+    packed_copy_run(t, listen=True)
 
 
 def case_readme_still_comes_before_the_packed_document(t):
