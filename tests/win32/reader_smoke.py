@@ -285,6 +285,50 @@ def expect_song_in_capture(captured, played, song):
                                                      gaps, peak))
 
 
+def expect_song_in_order(captured, played, song):
+    """From second 2 of the song on, the recording is the song in order. A sound server on a busy
+    machine now and then drops a few frames or plays a moment of silence instead: after each such
+    glitch the song picks up again a little further on, never behind (a stale ring block would be)
+    and never far ahead (a block played too early would be). `played` is the number of samples
+    recorded before the viewer was told to end; the last second before it is left out."""
+    captured_bytes = struct.pack("<%dh" % len(captured), *captured)
+    song_bytes = struct.pack("<%dh" % len(song), *song)
+
+    def find(haystack, needle, start, stop):
+        at = start
+        while True:
+            at = haystack.find(needle, at, stop + len(needle))
+            if at < 0 or at % 4 == 0:
+                return at // 2 if at >= 0 else -1
+            at += 1
+
+    check(max((abs(v) for v in captured), default=0) > 1000, "the recording is silent")
+    j = 2 * RATE * 2  # samples
+    i = find(captured_bytes, song_bytes[2 * j:2 * j + 3200], 0, len(captured_bytes))
+    check(i >= 0, "second 2 of the song is not in the recording")
+    end = played - 2 * RATE
+    check(end - i > 8 * RATE * 2, "only %.1f s of song recorded" % ((end - i) / 2 / RATE))
+    glitches = 0
+    while i < end and j < len(song):
+        step = min(4096, end - i)
+        if captured_bytes[2 * i:2 * (i + step)] == song_bytes[2 * j:2 * (j + step)]:
+            i, j = i + step, j + step
+            continue
+        if captured[i] == song[j]:
+            i, j = i + 1, j + 1
+            continue
+        while i < end and captured[i] == 0:
+            i += 1  # silence put in
+        needle = captured_bytes[2 * i:2 * i + 1600]
+        # A sample or two before the glitch may already differ; at most 0.1 s may be dropped.
+        again = find(song_bytes, needle, 2 * max(0, j - 16), 2 * (j + RATE // 5))
+        check(again >= 0, "the recording leaves the song at second %.3f of it" % (j / 2 / RATE))
+        glitches += 1
+        check(glitches <= 20, "the recording glitches more than 20 times")
+        j = again
+    print("the recording is the song from second 2 to %.1f with %d glitches" % (j / 2 / RATE, glitches))
+
+
 # --- the cases ------------------------------------------------------------------------------
 def case_question_no_shows_plane_then_document(t):
     with Session(t) as s:
@@ -374,12 +418,12 @@ def case_packed_copy_shows_its_document_and_plays_its_song(t):
         window = viewer_window(s)
         watch_reveal(s, window)
         wait_for("the packed document at rest", lambda: solid_bar_at_top(s.pixels(*window["origin"], 720, 480)))
-        time.sleep(3)
+        time.sleep(8)  # the song may cue early: enough of it to hear
         asked_to_end = time.monotonic()
         end_with(s, "Escape")
         captured = s.stop_recording()
         played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
-        expect_song_in_capture(captured, played, render_song(s, played / 2 / RATE, song))
+        expect_song_in_order(captured, played, render_song(s, played / 2 / RATE, song))
 
 
 class Tools:
