@@ -37,6 +37,7 @@ void ZarvikReaderFirst::init() {
         xmPlay(packed->song.data(), static_cast<std::uint32_t>(packed->song.size()), XM_SOURCE_MEMORY);
     else
         xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
+    if (xmGetMute() != 0) hooks::note("music muted");
     hooks::note("init");
 }
 
@@ -56,7 +57,10 @@ void ZarvikReaderFirst::update(double dt) {
     for (int key; keys_.pop(key);) {
         hooks::noteKey("key", key);
         // The music's switch is the application's: the scene does not know the player's output.
-        if (key == platform::vk::M) xmSetMute(xmGetMute() == 0);
+        if (key == platform::vk::M) {
+            xmSetMute(xmGetMute() == 0);
+            hooks::note(xmGetMute() != 0 ? "music muted" : "music on");
+        }
         scene->onKey(key);
     }
     // Between frames, on the thread that reads the document for every frame.

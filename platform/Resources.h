@@ -37,7 +37,8 @@ struct EmbeddedResource {
     const unsigned char* data;  // bitmaps: the whole .bmp file
     std::size_t size;
 };
-enum ResourceType { ResourceBitmap = 2, ResourceRawData = 10 };
+// ResourceIcon: the program's icon as an .ico file (number 1), for windows that show one.
+enum ResourceType { ResourceBitmap = 2, ResourceRawData = 10, ResourceIcon = 14 };
 
 }  // namespace platform
 

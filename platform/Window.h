@@ -5,14 +5,14 @@ namespace platform {
 
 class Window;
 
-// Windows virtual-key codes, the key numbering used everywhere above this layer.
+// The keys the program reacts to, as Windows virtual-key codes: the key numbering everywhere
+// above this layer. The Windows backend passes its own codes on; the SDL backend translates
+// these keys and no others.
 namespace vk {
-constexpr int Back = 0x08, Tab = 0x09, Return = 0x0D, Escape = 0x1B, Space = 0x20;
-constexpr int Prior = 0x21, Next = 0x22, End = 0x23, Home = 0x24;
-constexpr int Left = 0x25, Up = 0x26, Right = 0x27, Down = 0x28;
-constexpr int Insert = 0x2D, Delete = 0x2E;
+constexpr int Escape = 0x1B;
+constexpr int PageUp = 0x21, PageDown = 0x22, Up = 0x26, Down = 0x28;
 constexpr int M = 0x4D;
-constexpr int F1 = 0x70, F2 = 0x71, F4 = 0x73, F12 = 0x7B;
+constexpr int F1 = 0x70, F2 = 0x71;
 }  // namespace vk
 
 struct WindowEvent {

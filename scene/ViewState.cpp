@@ -4,16 +4,10 @@
 #include <cmath>
 
 #include "gfx/TunedPi.h"
+#include "platform/Window.h"
 #include "scene/Flash.h"
 
 namespace scene {
-
-namespace {
-
-constexpr int keyPageUp = 0x21, keyPageDown = 0x22, keyUp = 0x26, keyDown = 0x28;
-constexpr int keyF1 = 0x70, keyF2 = 0x71;
-
-}  // namespace
 
 void fillBounceTable(float (&table)[bounceTableSize]) {
     for (int k = 0; k < bounceTableSize; ++k) {
@@ -128,23 +122,23 @@ void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row) {
 
 void handleKey(ViewState& view, Flash& flash, int code) {
     switch (code) {
-        case keyPageUp:
-        case keyUp:
-            if (!view.scrollEasing) view.scrollY += code == keyUp ? 8 : 80;
+        case platform::vk::PageUp:
+        case platform::vk::Up:
+            if (!view.scrollEasing) view.scrollY += code == platform::vk::Up ? 8 : 80;
             view.upNudge = 5;
             view.autoScroll = false;
             break;
-        case keyPageDown:
-        case keyDown:
-            if (!view.scrollEasing) view.scrollY -= code == keyDown ? 8 : 80;
+        case platform::vk::PageDown:
+        case platform::vk::Down:
+            if (!view.scrollEasing) view.scrollY -= code == platform::vk::Down ? 8 : 80;
             view.downNudge = 5;
             view.autoScroll = false;
             break;
-        case keyF1:
+        case platform::vk::F1:
             if (view.textShown && !flash.active) flash.trigger();
             view.crossfading = !view.crossfading;
             break;
-        case keyF2:
+        case platform::vk::F2:
             view.autoScroll = !view.autoScroll;
             break;
         default:

@@ -2,9 +2,11 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/common/EmbeddedTable.h"
 #include "platform/sdl/Video.h"
 
 #include <SDL_syswm.h>
@@ -24,39 +26,18 @@ bool isRegistered(const char* className) {
 // Depth bits asked for, best first; SDL fixes the visual when the window is made.
 constexpr int depthChoices[] = {32, 24, 16};
 
-struct KeyRange {
-    SDL_Keycode first;
-    SDL_Keycode last;
-    int vkFirst;
-};
-// Keys whose codes run in parallel on both sides.
-constexpr KeyRange keyRanges[] = {
-    {SDLK_a, SDLK_z, 0x41},   {SDLK_0, SDLK_9, 0x30},  {SDLK_F1, SDLK_F12, 0x70},
-    {SDLK_F13, SDLK_F24, 0x7C}, {SDLK_KP_1, SDLK_KP_9, 0x61},
-};
-
+// SDL's key for each key of the table in Window.h.
 struct KeyPair {
     SDL_Keycode sdl;
     int vk;
 };
 constexpr KeyPair keyPairs[] = {
-    {SDLK_BACKSPACE, 0x08}, {SDLK_TAB, 0x09},      {SDLK_RETURN, 0x0D},   {SDLK_KP_ENTER, 0x0D},
-    {SDLK_PAUSE, 0x13},     {SDLK_CAPSLOCK, 0x14}, {SDLK_ESCAPE, 0x1B},   {SDLK_SPACE, 0x20},
-    {SDLK_PAGEUP, 0x21},    {SDLK_PAGEDOWN, 0x22}, {SDLK_END, 0x23},      {SDLK_HOME, 0x24},
-    {SDLK_LEFT, 0x25},      {SDLK_UP, 0x26},       {SDLK_RIGHT, 0x27},    {SDLK_DOWN, 0x28},
-    {SDLK_PRINTSCREEN, 0x2C}, {SDLK_INSERT, 0x2D}, {SDLK_DELETE, 0x2E},   {SDLK_KP_0, 0x60},
-    {SDLK_KP_MULTIPLY, 0x6A}, {SDLK_KP_PLUS, 0x6B}, {SDLK_KP_MINUS, 0x6D}, {SDLK_KP_PERIOD, 0x6E},
-    {SDLK_KP_DIVIDE, 0x6F}, {SDLK_NUMLOCKCLEAR, 0x90}, {SDLK_SCROLLLOCK, 0x91},
-    {SDLK_LSHIFT, 0x10},    {SDLK_RSHIFT, 0x10},   {SDLK_LCTRL, 0x11},    {SDLK_RCTRL, 0x11},
-    {SDLK_LALT, 0x12},      {SDLK_RALT, 0x12},     {SDLK_LGUI, 0x5B},     {SDLK_RGUI, 0x5C},
-    {SDLK_APPLICATION, 0x5D}, {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB}, {SDLK_COMMA, 0xBC},
-    {SDLK_MINUS, 0xBD},     {SDLK_PERIOD, 0xBE},   {SDLK_SLASH, 0xBF},    {SDLK_BACKQUOTE, 0xC0},
-    {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
+    {SDLK_ESCAPE, vk::Escape}, {SDLK_PAGEUP, vk::PageUp}, {SDLK_PAGEDOWN, vk::PageDown}, {SDLK_UP, vk::Up},
+    {SDLK_DOWN, vk::Down},     {SDLK_m, vk::M},           {SDLK_F1, vk::F1},             {SDLK_F2, vk::F2},
 };
 
+// 0 for a key the program does not react to.
 int virtualKey(SDL_Keycode key) {
-    for (const KeyRange& range : keyRanges)
-        if (key >= range.first && key <= range.last) return range.vkFirst + (key - range.first);
     for (const KeyPair& pair : keyPairs)
         if (pair.sdl == key) return pair.vk;
     return 0;
@@ -86,6 +67,44 @@ unsigned long x11WindowOf(SDL_Window* sdl) {
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
     return static_cast<unsigned long>(info.info.x11.window);
+}
+
+// The largest 32-bit image of the program's icon (the .ico the Windows build carries as APP_ICON)
+// becomes the window's icon. A program without one keeps the window manager's default.
+void setProgramIcon(SDL_Window* sdl) {
+    const EmbeddedResource* icon = embedded::find(ResourceIcon, 1);
+    if (icon == nullptr) return;
+    const unsigned char* d = icon->data;
+    const std::size_t size = icon->size;
+    auto u16 = [d](std::size_t at) { return std::uint32_t(d[at] | d[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (size < 6) return;
+    std::size_t bestAt = 0;
+    std::uint32_t best = 0;
+    for (std::uint32_t i = 0, count = u16(4); i < count && 6 + 16 * (i + 1) <= size; ++i) {
+        const std::size_t entry = 6 + 16 * i;
+        const std::uint32_t side = d[entry] != 0 ? d[entry] : 256, at = u32(entry + 12), bytes = u32(entry + 8);
+        // A headerless bitmap of twice the height: the colour rows, then the mask.
+        const bool whole = at < size && bytes <= size - at && bytes >= 40 + side * side * 4 && u32(at) == 40 &&
+                           u32(at + 4) == side && u32(at + 8) == 2 * side && u16(at + 14) == 32;
+        if (whole && side > best) {
+            best = side;
+            bestAt = at;
+        }
+    }
+    if (best == 0) return;
+    std::vector<Uint32> argb(std::size_t(best) * best);
+    const unsigned char* rows = d + bestAt + 40;
+    for (std::uint32_t y = 0; y < best; ++y)
+        for (std::uint32_t x = 0; x < best; ++x) {
+            const unsigned char* p = rows + (std::size_t(best - 1 - y) * best + x) * 4;  // bottom-up blue, green, red, alpha
+            argb[std::size_t(y) * best + x] = Uint32(p[3]) << 24 | Uint32(p[2]) << 16 | Uint32(p[1]) << 8 | p[0];
+        }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), int(best), int(best), 32, int(best * 4),
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) return;
+    SDL_SetWindowIcon(sdl, surface);
+    SDL_FreeSurface(surface);
 }
 
 bool deliver(Window* window, const WindowEvent& event) {
@@ -136,6 +155,7 @@ Window* createWindow(const char* className, int width, int height, bool fullscre
         if (sdl != nullptr) break;
     }
     if (sdl == nullptr) return nullptr;
+    setProgramIcon(sdl);
     Window* window = new Window;
     window->sdl = sdl;
     watchWindowLoss(x11WindowOf(sdl));

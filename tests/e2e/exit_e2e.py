@@ -8,6 +8,7 @@ KIND is one of LOSSES below; ZARVIK_E2E_SEED repeats a run's random moments."""
 
 import os
 import random
+import shutil
 import signal
 import subprocess
 import sys
@@ -57,14 +58,29 @@ LOSSES = {
 def ended_quietly(s, process):
     """Waits for the viewer, then for every process of its group (a box it forked), and returns
     what it wrote. A box left on the screen is a fault: the program it belonged to is gone."""
-    code = wait_for("the viewer to end", lambda: process.poll() is not None and [process.returncode],
-                    timeout=30)[0]
+    try:
+        code = wait_for("the viewer to end", lambda: process.poll() is not None and [process.returncode],
+                        timeout=30)[0]
+    except Failure:
+        raise Failure("the viewer did not end:\n" + stacks(process.pid))
 
     left_behind = not wait_for_or_false(lambda: not live_members(process.pid), 5)
     if left_behind:
         os.killpg(process.pid, signal.SIGKILL)
     output = process.stdout.read().decode(errors="replace")
     return code, left_behind, output
+
+
+def stacks(group):
+    """Where every thread of the group's processes waits, when a debugger is at hand."""
+    if not shutil.which("gdb"):
+        return "(no gdb here to show where it waits)"
+    text = ""
+    for pid in live_members(group):
+        result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 30"],
+                                capture_output=True, text=True, timeout=60)
+        text += "process %d:\n%s\n" % (pid, result.stdout[-12000:])
+    return text
 
 
 def live_members(group):
@@ -91,17 +107,32 @@ def wait_for_or_false(condition, timeout):
         return False
 
 
+def box_of(s, process, caption):
+    """The viewer's box with this caption, once it shows; a viewer that ends or hangs first fails."""
+    def shown():
+        if process.poll() is not None:
+            raise Failure('the viewer ended with %s before its "%s" box:\n%s' %
+                          (process.returncode, caption, process.stdout.read().decode(errors="replace")[-3000:]))
+        return (s.mapped(caption) or [None])[0]
+    try:
+        return wait_for('the "%s" box' % caption, shown)
+    except Failure as failure:
+        if process.poll() is not None:
+            raise
+        raise Failure("%s; the windows: %r\n%s" % (failure, s.windows(), stacks(process.pid)))
+
+
 def cycle(s, t, rng, lose):
     """One run: answer the question, wait for a random moment, lose, judge the end."""
     process = s.start_viewer(t.viewer)
-    question = wait_for('the "<3" box', lambda: (s.mapped("<3") or [None])[0])
+    question = box_of(s, process, "<3")
     subprocess.run(["xdotool", "key", "--window", question.id, "Escape"], env=s.env, stderr=subprocess.DEVNULL)
     if rng.random() < 0.5:
         moment = "set-up"
         time.sleep(rng.uniform(0.0, 0.4))
     else:
         moment = "first frames"
-        warning = wait_for('the "Warning" box', lambda: (s.mapped("Warning") or [None])[0])
+        warning = box_of(s, process, "Warning")
         subprocess.run(["xdotool", "key", "--window", warning.id, "Return"], env=s.env, stderr=subprocess.DEVNULL)
         time.sleep(rng.uniform(0.0, 0.6))
     lose(s)

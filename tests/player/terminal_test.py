@@ -10,19 +10,9 @@ import termios
 import threading
 import time
 
+from status_checks import STATUS, check, failures
+
 HANG_GUARD = 30  # seconds; only so that a broken run ends instead of hanging
-
-STATUS = re.compile(r"^(?P<title>.{20}) +(?P<min>\d+):(?P<sec>\d\d)  pos +(?P<pos>\d+) row +(?P<row>\d+)  "
-                    r"L(?P<left>[#.]{8}) R(?P<right>[#.]{8})  vol +(?P<vol>\d+) ?(?P<paused>paused)?$")
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
 
 
 class Player:

@@ -51,7 +51,8 @@ TEST(EmbeddedResources, NothingElseIsEmbedded) {
         const auto& r = zarvikEmbeddedResources[i];
         const bool bitmap = r.type == platform::ResourceBitmap && r.id >= 2 && r.id <= 7;
         const bool song = r.type == platform::ResourceRawData && r.id == 1;
-        EXPECT_TRUE(bitmap || song) << "type " << r.type << " id " << r.id;
+        const bool icon = r.type == platform::ResourceIcon && r.id == 1;
+        EXPECT_TRUE(bitmap || song || icon) << "type " << r.type << " id " << r.id;
     }
 }
 

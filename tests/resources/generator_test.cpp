@@ -63,7 +63,17 @@ TEST_F(Generator, CommittedSourcesGiveTheEmbeddedBitmaps) {
     EXPECT_NE(script.find("APP_ICON ICON \"app.ico\""), std::string::npos);
     EXPECT_NE(script.find("2 BITMAP \"atlas.bmp\""), std::string::npos);
     EXPECT_NE(script.find("7 BITMAP \"auto-scroll.bmp\""), std::string::npos);
-    EXPECT_GT(fs::file_size(dir / "out" / "icon-48.png"), 0u);
+    // The icon theme's sizes: PNG width and height stand big-endian at bytes 16 and 20.
+    for (unsigned size : {16u, 32u, 48u, 128u, 256u}) {
+        const std::string png = readFile(dir / "out" / ("icon-" + std::to_string(size) + ".png"));
+        ASSERT_GE(png.size(), 24u) << size;
+        const auto word = [&](std::size_t at) {
+            return unsigned(std::uint8_t(png[at])) << 24 | unsigned(std::uint8_t(png[at + 1])) << 16 |
+                   unsigned(std::uint8_t(png[at + 2])) << 8 | unsigned(std::uint8_t(png[at + 3]));
+        };
+        EXPECT_EQ(word(16), size);
+        EXPECT_EQ(word(20), size);
+    }
 }
 
 struct Breakage {

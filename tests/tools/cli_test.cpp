@@ -51,31 +51,83 @@ TEST(ZarvikXmCli, FailuresAreOneLineOnStandardErrorWithStatusOne) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{}, "usage:"},
         {{"play-backwards"}, "unknown command 'play-backwards'"},
         {{"info"}, "info takes one FILE.xm"},
         {{"info", "/nonexistent/song.xm"}, "cannot read /nonexistent/song.xm"},
-        {{"info", text}, "cannot load"},
-        {{"info", ::testing::TempDir()}, "cannot"},  // a folder
+        {{"info", text}, "is not an XM module"},
+        {{"info", ::testing::TempDir()}, "is a directory"},
         {{"render", module}, "render takes FILE.xm and OUT"},
         {{"render", "/nonexistent/song.xm", "out.wav"}, "cannot read /nonexistent/song.xm"},
-        {{"render", text, tooltest::tempPath("x.wav")}, "cannot load"},
+        {{"render", text, tooltest::tempPath("x.wav")}, "is not an XM module"},
         {{"render", "--seconds", module, tooltest::tempPath("x.wav")}, "--seconds wants a number"},
         {{"render", "--seconds", "-3", module, tooltest::tempPath("x.wav")}, "--seconds wants a number"},
         {{"render", "--loud", module, tooltest::tempPath("x.wav")}, "unknown option '--loud'"},
         {{"render", module, "/nonexistent/dir/out.wav"}, "cannot write /nonexistent/dir/out.wav"},
     };
+    // The bare command prints its usage instead, over several lines.
+    const auto bare = run({});
+    EXPECT_EQ(bare.status, 1);
+    EXPECT_TRUE(bare.out.empty()) << bare.out;
+    EXPECT_NE(bare.err.find("usage:"), std::string::npos) << bare.err;
+    for (const auto& c : cases) tooltest::expectRefusal(c.args, c.says);
+}
+
+TEST(ZarvikXmCli, ARefusedModuleIsToldWhy) {
+    const std::string fifo = tooltest::tempPath("fifo.xm");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(std::system(("mkfifo " + tooltest::quote(fifo)).c_str()), 0);
+    const std::string empty = tooltest::tempPath("empty.xm");
+    std::ofstream(empty).close();
+    const std::string text = tooltest::tempPath("text.xm");
+    std::ofstream(text) << "hello\n";
+    const auto whole = xmwriter::write(xmwriter::simpleModule());
+    const auto cut = [&](std::size_t bytes, const std::string& name) {
+        const std::string path = tooltest::tempPath(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), std::streamsize(bytes));
+        return path;
+    };
+    xmwriter::Module wide = xmwriter::simpleModule();
+    wide.channelField = 65;
+    xmwriter::Module none = xmwriter::simpleModule();
+    none.channelField = 0;
+    xmwriter::Module noOrders = xmwriter::simpleModule();
+    noOrders.songLengthField = 0;
+    const struct {
+        std::string path;
+        std::string says;  // after the path
+    } cases[] = {
+        {::testing::TempDir(), " is a directory"},
+        {fifo, " is not a regular file"},  // no writer: reading it would wait for ever
+        {"/dev/zero", " is not a regular file"},
+        {empty, " is empty"},
+        {text, " is not an XM module (no \"Extended Module: \" signature)"},
+        {cut(40, "in-header.xm"), " is truncated"},
+        {cut(300, "in-header-size.xm"), " is truncated"},
+        {cut(380, "in-pattern.xm"), " is truncated"},  // the pattern's data runs from byte 345 to 411
+        {cut(whole.size() - 40, "in-sample-header.xm"), " is truncated"},
+        {cut(whole.size() - 1, "last-byte.xm"), " is truncated"},
+        {writeModule(wide, "wide.xm"), " uses a feature this player does not support (65 channels)"},
+        {writeModule(none, "none.xm"), " uses a feature this player does not support (0 channels)"},
+        // What only the loader refuses keeps its word.
+        {writeModule(noOrders, "no-orders.xm"), ": not an XM module this player can play"},
+    };
     for (const auto& c : cases) {
-        const auto r = run(c.args);
-        std::string shown;
-        for (const auto& a : c.args) shown += a + " ";
-        EXPECT_EQ(r.status, 1) << shown;
-        EXPECT_TRUE(r.out.empty()) << shown << r.out;
-        if (c.args.empty()) continue;  // the bare command prints its usage
-        EXPECT_EQ(tooltest::lines(r.err).size(), 1u) << shown << r.err;
-        EXPECT_EQ(r.err.rfind("zarvik-xm: ", 0), 0u) << shown << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
+        const auto r = run({"info", c.path});
+        EXPECT_EQ(r.status, 1) << c.path;
+        const std::string said = c.says[0] == ':' ? "zarvik-xm: cannot load " + c.path + c.says : "zarvik-xm: " + c.path + c.says;
+        EXPECT_EQ(r.err, said + "\n");
     }
+    std::remove(fifo.c_str());
+}
+
+TEST(ZarvikXmCli, TrailingInstrumentsLeftOutOfTheFileAreEmpty) {
+    // Some trackers write only the instruments up to the last one used; the loader reads the
+    // missing ones as empty, and so the module is whole.
+    xmwriter::Module m = xmwriter::simpleModule();
+    m.instrumentCountField = 5;
+    const auto r = run({"info", writeModule(m, "four-left-out.xm")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("instruments: 5"), std::string::npos) << r.out;
 }
 
 TEST(ZarvikXmCli, InfoPrintsTheHeaderFacts) {
@@ -198,3 +250,23 @@ TEST(ZarvikXmCli, InfoAndRenderLoadNoAudioLibrary) {
 }
 
 }  // namespace
+
+TEST(ZarvikXmCli, RenderGoesOnForADayOfSong) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "16.6 GB of samples take seconds in the plain build, minutes under the sanitizers";
+#endif
+    // A row that jumps back to itself: the song never ends, so only --seconds stops it, and a
+    // day is 4,147,200,000 frames.
+    xmwriter::Module m = xmwriter::simpleModule();
+    m.patterns.clear();
+    m.tempo = 31;
+    m.bpm = 32;
+    m.addPattern(1).at(0, 0) = {0, 0, 0, 0x0B, 0};
+    const std::string module = writeModule(m, "forever.xm");
+    const std::string err = tooltest::tempPath("stderr");
+    const std::string command =
+        tooltest::quote(ZARVIK_XM) + " render --seconds 86400 " + tooltest::quote(module) + " - >/dev/null 2>" + tooltest::quote(err);
+    ASSERT_EQ(std::system(command.c_str()), 0) << tooltest::readFile(err);
+    EXPECT_EQ(tooltest::readFile(err), "song seconds: 86400.000\n");
+    std::remove(err.c_str());
+}

@@ -31,21 +31,12 @@ TEST(ZarvikXmPlayCli, RefusalsAreOneLineWithStatusOne) {
         {{"play", "a.xm", "b.xm"}, "play takes one FILE.xm"},
         {{"play", "--loop", text}, "unknown option '--loop'"},
         {{"play", "/nonexistent/song.xm"}, "cannot read /nonexistent/song.xm"},
-        {{"play", text}, "cannot load"},
-        {{"play", "--stop-at-end", text}, "cannot load"},
+        {{"play", text}, "is not an XM module"},
+        {{"play", "--stop-at-end", text}, "is not an XM module"},
         // Standard input is not a terminal here: nothing could resume the song.
         {{"play", "--paused", text}, "--paused needs a terminal"},
     };
-    for (const auto& c : cases) {
-        const auto r = run(c.args);
-        std::string shown;
-        for (const auto& a : c.args) shown += a + " ";
-        EXPECT_EQ(r.status, 1) << shown;
-        EXPECT_TRUE(r.out.empty()) << shown << r.out;
-        EXPECT_EQ(tooltest::lines(r.err).size(), 1u) << shown << r.err;
-        EXPECT_EQ(r.err.rfind("zarvik-xm: ", 0), 0u) << shown << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << shown << r.err;
-    }
+    for (const auto& c : cases) tooltest::expectRefusal(c.args, c.says);
 }
 
 }  // namespace

@@ -28,6 +28,19 @@ inline std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
+// A refusal: status 1, nothing on standard output, and one "zarvik-xm: " line on standard error
+// that says `says`.
+inline void expectRefusal(const std::vector<std::string>& args, const std::string& says) {
+    const Result r = run(args);
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(r.status, 1) << shown;
+    EXPECT_TRUE(r.out.empty()) << shown << r.out;
+    EXPECT_EQ(lines(r.err).size(), 1u) << shown << r.err;
+    EXPECT_EQ(r.err.rfind("zarvik-xm: ", 0), 0u) << shown << r.err;
+    EXPECT_NE(r.err.find(says), std::string::npos) << shown << r.err;
+}
+
 inline std::uint32_t le(const std::string& b, std::size_t at, int bytes) {
     std::uint32_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | std::uint8_t(b.at(at + std::size_t(i)));

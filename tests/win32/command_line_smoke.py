@@ -134,6 +134,23 @@ def case_xm_command_lines(t):
         check(not failures, "failed: %s" % ", ".join(failures))
 
 
+def case_unknown_option_shows_a_box_and_exits_2(t):
+    with Session(t, sound=False) as s:
+        line = '"%s" --bogus art.nfo' % windows_path(t.reader)
+        run = subprocess.Popen(["wine", t.probe, "run", line.encode("utf-8").hex()], env=s.env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        box = wait_for("the usage box", lambda: s.probe("box", "zarvik-reader"))
+        # The probe prints the box's text as it stands: its second line reads as a field "usage".
+        said = (box.get("text", []), box.get("usage", []))
+        check(said == (["zarvik-reader: unknown option '--bogus'"],
+                       ["zarvik-reader [--fullscreen | --window] [--mute] [--] [FILE]"]), "the box says %r" % (said,))
+        check(box.get("button") == ["OK"], "buttons %r" % box.get("button"))
+        check(s.probe("window", "Zarvik Reader") is None, "a window opened")
+        s.answer("zarvik-reader", "OK")
+        run.wait(timeout=60)
+        check(run.returncode == 2, "exit status %d" % run.returncode)
+
+
 def bar_row(pixels):
     """The row of the bar document's 80 full blocks in the client area's pixels, or None."""
     bright = lambda x, y: sum(pixels[y * W + x]) > 300

@@ -16,19 +16,11 @@ import tempfile
 import termios
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "player"))
+from status_checks import STATUS, check, failures  # noqa: E402
+
 HANG_GUARD = 60  # seconds; only so that a broken run ends instead of hanging
-STATUS = re.compile(r"^(?P<title>.{20}) +(?P<min>\d+):(?P<sec>\d\d)  pos +(?P<pos>\d+) row +(?P<row>\d+)  "
-                    r"L(?P<left>[#.]{8}) R(?P<right>[#.]{8})  vol +(?P<vol>\d+) ?(?P<paused>paused)?$")
 CSI = re.compile(rb"\x1b\[([0-9;?]*)([@-~])")
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL:", what, flush=True)
-    return condition
 
 
 class Screen:

@@ -101,8 +101,8 @@ int runRender(int argc, char** argv) {
     }
 
     const bool limited = !once || secondsGiven;
-    const double limitFrames = seconds * xm::framesPerSecond;
-    const std::uint64_t maxFrames = limitFrames >= 4.0e9 ? std::uint64_t(4.0e9) : std::uint64_t(limitFrames);
+    // Counted in 64 bits: a day of song is 4,147,200,000 frames.
+    const std::uint64_t maxFrames = std::uint64_t(seconds * xm::framesPerSecond);
 
     RowTracker rows;
     tracker = &rows;
