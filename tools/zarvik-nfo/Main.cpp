@@ -15,6 +15,7 @@
 #include "document/Utf8.h"
 #include "platform/File.h"
 #include "platform/common/EmbeddedTable.h"
+#include "zarvik/Version.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const char usage[] =
     "usage: zarvik-nfo png [--scale N] [--colours reader|plain] [--time T] [--lines FIRST:COUNT] [--utf8]\n"
     "                      FILE OUT.png\n"
     "       zarvik-nfo text [--utf8] FILE\n"
+    "       zarvik-nfo --help | --version\n"
     "FILE - reads standard input; OUT.png - writes to standard output.\n"
     "png draws the document with the reader's own font, advance and line breaks: reader colours\n"
     "are those of the text at scene time T (seconds, default 0), plain is light grey on black;\n"
@@ -157,8 +159,14 @@ int text(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) return fail("no command: png or text (try zarvik-nfo --help)");
     const std::string command = argv[1];
-    if (command == "--help" || command == "-h") {
-        std::fputs(usage, stdout);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
+    if (command == "--version") {
+        std::printf("zarvik-nfo %s\n", zarvik::version);
         return 0;
     }
     try {
