@@ -32,7 +32,7 @@ void ZarvikReaderFirst::init() {
     made->initGL();
     scene = made.release();
     hooks::note(("document lines " + std::to_string(documentLineCount())).c_str());
-    // Its result does not matter: without a song or a device the program runs silently.
+    // Its result does not matter: if the music cannot start, the program runs silently.
     if (const payload::Contents* packed = packed::packedSong())
         xmPlay(packed->song.data(), static_cast<std::uint32_t>(packed->song.size()), XM_SOURCE_MEMORY);
     else
