@@ -33,6 +33,9 @@ class PackTools(Tools):
 def session(t):
     """A harness session whose folder (screenshots, recording) goes when the case passes."""
     with Session(t) as s:
+        # A packed copy is the product: its leak check would report what the GL driver held when it
+        # was unloaded, as the harness says of the product viewer.
+        s.env["ASAN_OPTIONS"] = ":".join(filter(None, [s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         yield s
     shutil.rmtree(s.directory, ignore_errors=True)
 
