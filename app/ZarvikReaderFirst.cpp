@@ -31,7 +31,7 @@ void ZarvikReaderFirst::init() {
     made->initGL();
     scene = made.release();
     hooks::note(("document lines " + std::to_string(documentLineCount())).c_str());
-    // Its result does not matter: without a song or a device the program runs silently.
+    // Its result does not matter: if the music cannot start, the program runs silently.
     xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
     if (xmGetMute() != 0) hooks::note("music muted");
     hooks::note("init");

@@ -9,6 +9,7 @@
 
 #include "music/Internal.h"
 #include "music/Xm.h"
+#include "tests/support/TempName.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ protected:
         for (auto& b : bytes)
             if (b == 0xEE) b = 0xED;  // keep the marker unambiguous
         // Tests run in processes of their own, several at once, from more than one build.
-        path = testing::TempDir() + "loader_source_" + testing::UnitTest::GetInstance()->current_test_info()->name() +
-               "_" + std::to_string(std::random_device{}()) + ".bin";
+        path = testsupport::tempName(std::string("loader_source_") +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin");
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), f);

@@ -14,6 +14,7 @@
 #include "platform/GLContext.h"
 #include "platform/Resources.h"
 #include "platform/Window.h"
+#include "tests/support/TempName.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(Resources, RawDataByNumberOfTheProgramItself) {
 }
 
 TEST(File, OpensRegularFilesOnly) {
-    const auto dir = std::filesystem::temp_directory_path() / "zarvik-platform-test";
+    const std::filesystem::path dir = testsupport::tempName("platform-test");
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "data.bin").string();
     std::FILE* out = std::fopen(path.c_str(), "wb");

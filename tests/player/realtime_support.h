@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempName.h"
+
 namespace realtime {
 
 inline std::string readFile(const std::string& path) {
@@ -44,15 +46,11 @@ inline std::string quote(const std::string& s) {
     return q + "'";
 }
 
-// A fresh folder of this test's own (other builds may run the same tests at the same time).
+// A fresh folder of this test's own (other builds may run the same tests at the same time). No
+// test name in it: the PulseAudio socket made inside must stay well within a socket path's room.
 inline std::string tempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
-    for (char& c : name)
-        if (c == '/') c = '_';
     std::random_device random;
-    const std::string folder =
-        ::testing::TempDir() + "zarvik-player-" + name + "-" + std::to_string(random()) + "/";
+    const std::string folder = testsupport::tempName("player-" + std::to_string(random()) + "/");
     std::filesystem::create_directories(folder);
     return folder;
 }

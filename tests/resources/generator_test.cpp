@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/TempName.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -22,8 +24,8 @@ void writeFile(const fs::path& path, const std::string& text) { std::ofstream(pa
 class Generator : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zarvik-resgen-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = testsupport::tempName(std::string("resgen-test-") +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "src");
         fs::create_directories(dir / "out");

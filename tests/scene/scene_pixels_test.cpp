@@ -15,6 +15,7 @@
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
 #include "tests/support/gl/GLTest.h"
+#include "tests/support/TempName.h"
 
 namespace {
 
@@ -30,10 +31,8 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure()) return;
         scene::state() = {};
-        documentPath = (std::filesystem::temp_directory_path() /
-                        ("zarvik-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".nfo"))
-                           .string();
+        documentPath = testsupport::tempName(std::string("scene-") +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".nfo");
         std::ofstream file(documentPath, std::ios::binary);
         // Line 0: ten full blocks from column 0; line 1: a single full block at column 20.
         file << std::string(10, '\xDB') << "\n" << std::string(20, ' ') << "\xDB\n";

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempName.h"
+
 namespace childprogram {
 
 struct Result {
@@ -29,14 +31,14 @@ inline std::string quote(const std::string& s) {
     return q + "'";
 }
 
-// A path in the temporary folder that no other test uses (tests may run side by side), named
-// after the program's `tag`, the test and `name`.
+// A path in the temporary folder that no other test uses (tests may run side by side, also from
+// other builds), named after the program's `tag`, the test and `name`.
 inline std::string tempPath(const std::string& tag, const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "any";
     for (char& c : test)
         if (c == '/') c = '_';
-    return ::testing::TempDir() + tag + "_" + test + "_" + name;
+    return testsupport::tempName(tag + "_" + test + "_" + name);
 }
 
 // `prefix` goes in front of the program (for example a command that drops privileges);

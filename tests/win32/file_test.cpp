@@ -7,11 +7,12 @@
 #include <fstream>
 
 #include "platform/File.h"
+#include "tests/support/TempName.h"
 
 TEST(Win32File, DevicesDoNotOpenDiskFilesDo) {
     for (const char* device : {"NUL", "CON", "CONIN$", "\\\\.\\NUL"}) EXPECT_EQ(platform::openFile(device), nullptr) << device;
 
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "zarvik-win32-file-test.nfo";
+    const std::filesystem::path path = testsupport::tempName("win32-file-test.nfo");
     std::ofstream(path, std::ios::binary) << "text\n";
     platform::File* file = platform::openFile(path.string().c_str());
     ASSERT_NE(file, nullptr);
