@@ -110,6 +110,9 @@ void guardDisplayConnection() {
         sigemptyset(&fault.sa_mask);
         sigaction(SIGSEGV, &fault, &previousSegv);
         sigaction(SIGBUS, &fault, &previousBus);
+        // A request written to a connection the server has closed raises SIGPIPE, which would
+        // end the process before Xlib sees the loss; ignored, the write fails and Xlib reports it.
+        signal(SIGPIPE, SIG_IGN);
     });
 }
 

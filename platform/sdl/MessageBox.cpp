@@ -24,8 +24,18 @@ constexpr int answerNo = 2;
 thread_local bool showingBox = false;
 pid_t boxParent = 0;
 
+// The fork waits until the main thread is out of Xlib, whose locks the child needs.
+void holdEventPump() {
+    if (showingBox) eventPumpLock().lock();
+}
+
+void releaseEventPump() {
+    if (showingBox) eventPumpLock().unlock();
+}
+
 void tieBoxChildToParent() {
     if (!showingBox) return;
+    eventPumpLock().unlock();
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != boxParent) _exit(1);  // the parent went before the tie was made
 }
@@ -59,7 +69,7 @@ bool messageBox(Window* owner, const char* text, const char* caption, BoxStyle s
     static std::once_flag tie;
     std::call_once(tie, [] {
         boxParent = getpid();
-        pthread_atfork(nullptr, nullptr, tieBoxChildToParent);
+        pthread_atfork(holdEventPump, releaseEventPump, tieBoxChildToParent);
     });
     int answer = -1;
     showingBox = true;

@@ -12,6 +12,11 @@ std::mutex videoLock;
 int videoUsers = 0;
 }  // namespace
 
+std::mutex& eventPumpLock() {
+    static std::mutex& lock = *new std::mutex;
+    return lock;
+}
+
 bool acquireVideo() {
     std::lock_guard<std::mutex> hold(videoLock);
     if (videoUsers == 0) {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace platform {
 
@@ -26,6 +27,10 @@ void releaseVideo();
 void guardDisplayConnection();
 void watchWindowLoss(unsigned long window);  // the X window id; 0 watches none
 void windowDestroyedByOthers(unsigned long window);
+
+// Held while the main thread reads the X server's events, and by a box's fork: a child forked
+// while another thread is inside Xlib would find that thread's locks taken for good.
+std::mutex& eventPumpLock();
 
 // Every audio device plays silence from now on (Audio.cpp); safe from any thread at any time.
 void silenceAudio();

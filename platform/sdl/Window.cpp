@@ -178,7 +178,10 @@ void showWindow(Window* window) {
 void setWindowHandler(Window* window, WindowHandler* handler) { window->handler = handler; }
 
 bool pumpOneEvent(Window* window) {
-    SDL_PumpEvents();
+    {
+        std::lock_guard<std::mutex> hold(eventPumpLock());
+        SDL_PumpEvents();
+    }
     SDL_Event event;
     if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return false;
     const Uint32 ownId = SDL_GetWindowID(window->sdl);

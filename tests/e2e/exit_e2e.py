@@ -12,6 +12,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 from harness import Failure, Session, check, wait_for
@@ -55,20 +56,36 @@ LOSSES = {
 }
 
 
-def ended_quietly(s, process):
+class Output:
+    """What the viewer writes, read as it comes: a full pipe would stall a chatty viewer."""
+
+    def __init__(self, process):
+        self.chunks = []
+        self.reader = threading.Thread(target=self._read, args=(process.stdout,), daemon=True)
+        self.reader.start()
+
+    def _read(self, stream):
+        for chunk in iter(lambda: stream.read1(65536), b""):
+            self.chunks.append(chunk)
+
+    def text(self):
+        return b"".join(self.chunks).decode(errors="replace")
+
+
+def ended_quietly(s, process, written):
     """Waits for the viewer, then for every process of its group (a box it forked), and returns
     what it wrote. A box left on the screen is a fault: the program it belonged to is gone."""
     try:
         code = wait_for("the viewer to end", lambda: process.poll() is not None and [process.returncode],
                         timeout=30)[0]
     except Failure:
-        raise Failure("the viewer did not end:\n" + stacks(process.pid))
+        raise Failure("the viewer did not end:\n%s\n%s" % (written.text()[-3000:], stacks(process.pid)))
 
     left_behind = not wait_for_or_false(lambda: not live_members(process.pid), 5)
     if left_behind:
         os.killpg(process.pid, signal.SIGKILL)
-    output = process.stdout.read().decode(errors="replace")
-    return code, left_behind, output
+    written.reader.join(timeout=10)
+    return code, left_behind, written.text()
 
 
 def stacks(group):
@@ -107,12 +124,12 @@ def wait_for_or_false(condition, timeout):
         return False
 
 
-def box_of(s, process, caption):
+def box_of(s, process, written, caption):
     """The viewer's box with this caption, once it shows; a viewer that ends or hangs first fails."""
     def shown():
         if process.poll() is not None:
             raise Failure('the viewer ended with %s before its "%s" box:\n%s' %
-                          (process.returncode, caption, process.stdout.read().decode(errors="replace")[-3000:]))
+                          (process.returncode, caption, written.text()[-3000:]))
         return (s.mapped(caption) or [None])[0]
     try:
         return wait_for('the "%s" box' % caption, shown)
@@ -125,18 +142,19 @@ def box_of(s, process, caption):
 def cycle(s, t, rng, lose):
     """One run: answer the question, wait for a random moment, lose, judge the end."""
     process = s.start_viewer(t.viewer)
-    question = box_of(s, process, "<3")
+    written = Output(process)
+    question = box_of(s, process, written, "<3")
     subprocess.run(["xdotool", "key", "--window", question.id, "Escape"], env=s.env, stderr=subprocess.DEVNULL)
     if rng.random() < 0.5:
         moment = "set-up"
         time.sleep(rng.uniform(0.0, 0.4))
     else:
         moment = "first frames"
-        warning = box_of(s, process, "Warning")
+        warning = box_of(s, process, written, "Warning")
         subprocess.run(["xdotool", "key", "--window", warning.id, "Return"], env=s.env, stderr=subprocess.DEVNULL)
         time.sleep(rng.uniform(0.0, 0.6))
     lose(s)
-    code, left_behind, output = ended_quietly(s, process)
+    code, left_behind, output = ended_quietly(s, process, written)
     what = "during %s" % moment
     check(code == 0, "exit status %s %s:\n%s" % (code, what, output[-3000:]))
     check(not any(r in output for r in REPORTS), "a report %s:\n%s" % (what, output[-3000:]))

@@ -19,6 +19,7 @@ done
 failed=0
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 for file in "$log"/*; do printf '%s: %s\n' "$(basename "$file")" "$(tail -n 1 "$file")"; done
-[ "$failed" -eq 0 ] || { grep -h -A30 FAILED "$log"/* || true; }
+# A failing worker's whole log: the stacks of a viewer that hung are in it.
+[ "$failed" -eq 0 ] || for file in "$log"/*; do grep -q FAILED "$file" && cat "$file"; done
 rm -rf "$log"
 exit "$failed"
