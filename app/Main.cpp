@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/PackedProgram.h"
 #include "app/StartOptions.h"
 #include "app/TestHooks.h"
 #include "app/ZarvikReaderFirst.h"
+#include "document/Document.h"
 #include "music/Xm.h"
 #include "platform/EntryPoint.h"
 #include "platform/MessageBox.h"
@@ -41,6 +43,18 @@ int zarvikMain(const std::vector<std::string>& arguments) {
         platform::reportStartupText(text.c_str(), platform::StartupText::Output, textCaption);
         return 0;
     }
+
+    if (!options.packOut.empty()) {
+        const packed::Report report =
+            packed::pack({options.packOut, options.packDocument, options.packSong, options.utf8});
+        const std::string text = report.ok ? report.notice + "\n" : "zarvik-reader: " + report.error + "\n";
+        platform::reportStartupText(text.c_str(), report.ok ? platform::StartupText::Output : platform::StartupText::Error,
+                                    textCaption);
+        return report.ok ? 0 : 1;
+    }
+    documentSettings.utf8 = options.utf8;
+    // A copy made with --pack shows and plays what it carries; anything else finds nothing.
+    packed::loadOwnPayload();
 
     const bool fullscreen = askFullscreen(options.screen);
     // Kept by the player for every song it plays; M turns it back.

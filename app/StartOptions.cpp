@@ -15,21 +15,32 @@ struct Option {
     const char* alias;      // a short spelling, or null
     const char* valueName;  // null: a flag; else it takes a value (--name VALUE or --name=VALUE)
     int group;              // options of one nonzero group exclude each other
-    bool inUsage;           // listed in the first usage line
+    int usage;              // the usage line it is listed in: viewerLine, packLine or infoLine
     const char* help;
     void (*apply)(StartOptions& options, const char* value);
 };
 
+// The three ways to start: the show, writing a packed copy, and --help or --version.
+constexpr int infoLine = 0, viewerLine = 1, packLine = 2;
+
 constexpr Option options[] = {
-    {"--fullscreen", nullptr, nullptr, 1, true, "start full screen (720 x 480) without the start-up question",
+    {"--fullscreen", nullptr, nullptr, 1, viewerLine, "start full screen (720 x 480) without the start-up question",
      [](StartOptions& o, const char*) { o.screen = StartOptions::Screen::Fullscreen; }},
-    {"--window", nullptr, nullptr, 1, true, "start in a 720 x 480 window without the start-up question",
+    {"--window", nullptr, nullptr, 1, viewerLine, "start in a 720 x 480 window without the start-up question",
      [](StartOptions& o, const char*) { o.screen = StartOptions::Screen::Window; }},
-    {"--mute", nullptr, nullptr, 0, true, "start with the music silent; M switches it on",
+    {"--mute", nullptr, nullptr, 0, viewerLine, "start with the music silent; M switches it on",
      [](StartOptions& o, const char*) { o.mute = true; }},
-    {"--help", "-h", nullptr, 0, false, "show this text and exit",
+    {"--utf8", nullptr, nullptr, 0, viewerLine, "read the document as UTF-8 (as a file with a byte-order mark is)",
+     [](StartOptions& o, const char*) { o.utf8 = true; }},
+    {"--pack", nullptr, "OUT", 0, packLine, "write OUT: this program with the document and song below inside",
+     [](StartOptions& o, const char* value) { o.packOut = value; }},
+    {"--document", nullptr, "FILE.nfo", 0, packLine, "with --pack: the document shown without FILE or readme.nfo",
+     [](StartOptions& o, const char* value) { o.packDocument = value; }},
+    {"--song", nullptr, "FILE.xm", 0, packLine, "with --pack: the song played in place of the built-in one",
+     [](StartOptions& o, const char* value) { o.packSong = value; }},
+    {"--help", "-h", nullptr, 0, infoLine, "show this text and exit",
      [](StartOptions& o, const char*) { o.help = true; }},
-    {"--version", nullptr, nullptr, 0, false, "show the version and exit",
+    {"--version", nullptr, nullptr, 0, infoLine, "show the version and exit",
      [](StartOptions& o, const char*) { o.version = true; }},
 };
 
@@ -126,6 +137,14 @@ bool parseStartOptions(int argc, const char* const* argv, StartOptions& result, 
         }
         option->apply(result, value);
     }
+    if (result.packOut.empty() && (!result.packDocument.empty() || !result.packSong.empty())) {
+        error = std::string("option '") + (result.packDocument.empty() ? "--song" : "--document") + "' goes with '--pack'";
+        return false;
+    }
+    if (!result.packOut.empty() && pathTaken) {
+        error = "option '--pack' takes no FILE: the copy's document is given with '--document'";
+        return false;
+    }
     return true;
 }
 
@@ -133,7 +152,7 @@ std::string usageLine() {
     std::string line = std::string("usage: ") + programName;
     int previousGroup = -1;
     for (const Option& option : options) {
-        if (!option.inUsage) continue;
+        if (option.usage != viewerLine) continue;
         const std::string label =
             option.valueName != nullptr ? std::string(option.name) + " " + option.valueName : option.name;
         if (option.group != 0 && option.group == previousGroup) {
@@ -148,9 +167,16 @@ std::string usageLine() {
 
 std::string helpText() {
     std::string text = usageLine() + "\n       " + programName;
+    // --pack leads its line and is needed; the rest of the line is optional.
+    for (const Option& option : options) {
+        if (option.usage != packLine) continue;
+        const std::string label = std::string(option.name) + " " + option.valueName;
+        text += std::strcmp(option.name, "--pack") == 0 ? " " + label : " [" + label + "]";
+    }
+    text += " [--utf8]\n       " + std::string(programName);
     const char* lead = " ";
     for (const Option& option : options) {
-        if (option.inUsage) continue;
+        if (option.usage != infoLine) continue;
         text += lead + std::string(option.name);
         lead = " | ";
     }
@@ -158,12 +184,11 @@ std::string helpText() {
     std::size_t width = std::strlen("--");
     for (const Option& option : options) width = std::max(width, optionLabel(option).size());
     width += 4;
-    for (const Option& option : options) {
-        if (option.inUsage) appendColumns(text, optionLabel(option), option.help, width);
-    }
-    appendColumns(text, "--", endOfOptionsHelp, width);
-    for (const Option& option : options) {
-        if (!option.inUsage) appendColumns(text, optionLabel(option), option.help, width);
+    for (const int line : {viewerLine, packLine, infoLine}) {
+        for (const Option& option : options) {
+            if (option.usage == line) appendColumns(text, optionLabel(option), option.help, width);
+        }
+        if (line == viewerLine) appendColumns(text, "--", endOfOptionsHelp, width);
     }
     text += "\nkeys:\n";
     std::size_t keyWidth = 0;

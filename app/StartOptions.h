@@ -1,4 +1,5 @@
-// The viewer's command line: zarvik-reader [--fullscreen | --window] [--mute] [--] [FILE].
+// The viewer's command line: zarvik-reader [--fullscreen | --window] [--mute] [--utf8] [--] [FILE],
+// or zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8].
 // Options may stand anywhere before "--"; the first other argument is the document, later ones
 // are ignored (as they always were). The options are one table in StartOptions.cpp: a new option
 // is a new row there, and the usage and help texts follow from the table.
@@ -12,7 +13,10 @@ struct StartOptions {
     bool mute = false;            // the music starts silent
     bool help = false;
     bool version = false;
+    bool utf8 = false;  // documents are read as UTF-8
     std::string path;  // UTF-8; empty when no document was named
+    // --pack OUT [--document FILE.nfo] [--song FILE.xm]: write a packed copy instead of the show.
+    std::string packOut, packDocument, packSong;
 };
 
 // Fills `options` from argv[1..argc-1] (UTF-8). False on an unknown or misused option, with a

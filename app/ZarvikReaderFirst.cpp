@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Errors.h"
+#include "app/PackedProgram.h"
 #include "app/TestHooks.h"
 #include "document/Document.h"
 #include "gfx/Texture.h"
@@ -32,7 +33,10 @@ void ZarvikReaderFirst::init() {
     scene = made.release();
     hooks::note(("document lines " + std::to_string(documentLineCount())).c_str());
     // Its result does not matter: if the music cannot start, the program runs silently.
-    xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
+    if (const payload::Contents* packed = packed::packedSong())
+        xmPlay(packed->song.data(), static_cast<std::uint32_t>(packed->song.size()), XM_SOURCE_MEMORY);
+    else
+        xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
     if (xmGetMute() != 0) hooks::note("music muted");
     hooks::note("init");
 }

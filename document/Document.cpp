@@ -59,6 +59,11 @@ OpenFile openDocumentFile(const char* path) {
 
 void loadDocument(const char* path) {
     const OpenFile file = openDocumentFile(path);
+    if (!file && documentSettings.packed != nullptr) {
+        loadDocumentBytes(documentSettings.packed, documentSettings.packedSize,
+                          documentSettings.utf8 || documentSettings.packedUtf8);
+        return;
+    }
     if (!file) {
         // Cleared here too: after an earlier file and its release, the constants must never be freed.
         document.linesFromFile = false;

@@ -22,6 +22,11 @@ class File;
 // What the command line changes about reading documents.
 struct DocumentSettings {
     bool utf8 = false;  // decode UTF-8 into code-page-437 bytes (a byte-order mark does so anyway)
+    // A document packed into the program: the bytes of its file, shown in place of the built-in
+    // one and read by the same rules; null when the program carries none.
+    const unsigned char* packed = nullptr;
+    std::size_t packedSize = 0;
+    bool packedUtf8 = false;
 };
 extern DocumentSettings documentSettings;
 
@@ -31,8 +36,8 @@ extern DocumentSettings documentSettings;
 constexpr std::size_t maxDocumentLines = 1048576;
 constexpr std::uint64_t maxDocumentInputBytes = std::uint64_t(64) << 20;  // 64 MiB
 
-// Fills the document from `path`, else "readme.nfo" in the working directory, else the built-in
-// text. Only regular files open, without waiting (a device, FIFO or socket falls through like a
+// Fills the document from `path`, else "readme.nfo" in the working directory, else the packed
+// document, else the built-in text. Only regular files open, without waiting (a device, FIFO or socket falls through like a
 // directory). Files that cannot be opened are no error; only std::bad_alloc escapes.
 void loadDocument(const char* path);
 // One source read into the document by the same rules, with no fall-back: an open file, or

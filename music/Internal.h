@@ -1,4 +1,5 @@
-// What the player's units call of each other. Not for use outside music/ and its tests.
+// What the player's units call of each other. Not for use outside music/ and its own tests and
+// benchmarks of its internals (tests/music, tests/song, the playback fuzzer, the mixer benchmark).
 #pragma once
 
 #include <atomic>
@@ -6,6 +7,7 @@
 #include <cstdint>
 
 #include "Offline.h"
+#include "Playing.h"
 #include "Song.h"
 
 namespace xm {
@@ -26,8 +28,6 @@ extern PlayerState player;
 void xmStop();
 // The ring block now being heard, 0..15.
 std::uint8_t heardBlock();
-// True while a song plays or is paused; false when idle, also once a song ended by itself.
-bool playerActive();
 
 // ---- Sources (Source.cpp) ----
 // Selects the source for the next openSource (xmPlay's module) and resets its position.
@@ -122,13 +122,4 @@ void convertBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t mast
 // Clears elapsedMs and the 16 block records (the teardown's part of the output state).
 void clearBlockRecords();
 
-}  // namespace xm
-
-namespace platform {
-class AudioDevice;
-}
-
-namespace xm {
-// Tests play through a device of their own; null restores the system's (or the silent) device.
-void setAudioDeviceOpener(platform::AudioDevice* (*open)());
 }  // namespace xm

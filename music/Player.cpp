@@ -120,6 +120,8 @@ void setAudioDeviceOpener(platform::AudioDevice* (*open)()) {
 
 std::uint8_t heardBlock() { return feed.heardBlock.load(); }
 
+std::uint32_t nextRingBlock() { return output.writeBlock; }
+
 bool playerActive() {
     std::lock_guard<std::mutex> hold(feed.teardownLock);
     return feed.thread.joinable();

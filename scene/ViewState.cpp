@@ -111,10 +111,12 @@ void bounceStep(ViewState& view) {
     if (view.riseOffset < -0.2) view.riseOffset += 0.1;
 }
 
+MusicCue musicCue;
+
 void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row) {
-    if (songPosition != 1) return;
+    if (songPosition != musicCue.songPosition) return;
     // Re-armed in every update of the cue row, so the climb starts with its last update.
-    if (row == 15 && !view.textShown) flash.trigger();
+    if (row == musicCue.row && !view.textShown) flash.trigger();
     if (!flash.rising) view.textShown = true;
 }
 

@@ -41,7 +41,15 @@ void crossfadeStep(ViewState& view);
 void beatStep(ViewState& view, int row);
 void bounceStep(ViewState& view);
 
-// The music's cue: song position 1, row 15 starts the flash; its peak reveals the text.
+// Where the music's cue lies: song position 1, row 15; a packed song that never gets there cues
+// on its first row instead.
+struct MusicCue {
+    int songPosition = 1;
+    int row = 15;
+};
+extern MusicCue musicCue;
+
+// The music's cue starts the flash; its peak reveals the text.
 void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row);
 
 // One key press (a Windows virtual-key code).

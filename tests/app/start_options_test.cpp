@@ -60,6 +60,18 @@ TEST(StartOptions, OptionsAndTheDocument) {
     }
 }
 
+TEST(StartOptions, UTF8AndPacking) {
+    EXPECT_TRUE(parse({"--utf8", "art.nfo"}).options.utf8);
+    EXPECT_FALSE(parse({"art.nfo"}).options.utf8);
+    const Parsed p = parse({"--song", "s.xm", "--pack", "my reader", "--utf8", "--document=art.nfo"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.packOut, "my reader");
+    EXPECT_EQ(p.options.packDocument, "art.nfo");
+    EXPECT_EQ(p.options.packSong, "s.xm");
+    EXPECT_TRUE(p.options.utf8);
+    EXPECT_EQ(p.options.path, "");
+}
+
 TEST(StartOptions, HelpAndVersion) {
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_TRUE(parse({"-h"}).options.help);
@@ -79,6 +91,11 @@ TEST(StartOptions, MisusesNameTheOption) {
         {{"--mute=yes"}, "option '--mute' takes no value"},
         {{"--fullscreen", "--window"}, "options '--fullscreen' and '--window' exclude each other"},
         {{"--window", "art.nfo", "--fullscreen"}, "options '--window' and '--fullscreen' exclude each other"},
+        {{"--pack"}, "option '--pack' needs OUT"},
+        {{"--document", "art.nfo"}, "option '--document' goes with '--pack'"},
+        {{"--song", "song.xm", "art.nfo"}, "option '--song' goes with '--pack'"},
+        {{"--pack", "out", "art.nfo"}, "option '--pack' takes no FILE: the copy's document is given with '--document'"},
+        {{"--utf8=1"}, "option '--utf8' takes no value"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
@@ -89,7 +106,9 @@ TEST(StartOptions, MisusesNameTheOption) {
 }
 
 TEST(StartOptions, UsageFollowsTheTable) {
-    EXPECT_EQ(usageLine(), "usage: zarvik-reader [--fullscreen | --window] [--mute] [--] [FILE]");
+    EXPECT_EQ(usageLine(), "usage: zarvik-reader [--fullscreen | --window] [--mute] [--utf8] [--] [FILE]");
+    EXPECT_NE(helpText().find("\n       zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8]\n"),
+              std::string::npos);
     const std::string help = helpText();
     EXPECT_EQ(help.rfind(usageLine() + "\n", 0), 0u);
     for (const char* named : {"--fullscreen", "--window", "--mute", "-h, --help", "--version", "\n  M "})

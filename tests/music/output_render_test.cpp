@@ -183,3 +183,31 @@ TEST_F(RenderTest, EndOfSongWithStopAtEndKeepsTheFramesBeforeItAndSilenceAfter) 
 }
 
 }  // namespace
+
+// Once through ends within the block where the first row comes round again, and only that
+// render: the next startRendering goes on, and a reloaded song plays once through again.
+TEST_F(RenderTest, OnceThroughEndsWhereARowComesBackForThatRenderOnly) {
+    // 8 rows of 4800 frames (speed 5, 125 BPM) looping for ever: 38400 frames, 37.5 blocks.
+    const xmwriter::Module m = toneModule(125, 5, 8);
+    const auto renderOnce = [] {
+        xm::endWhereARowComesBack();
+        std::vector<int> frames;
+        for (int b = 0; b < 100; ++b) {
+            frames.push_back(xm::renderNextBlock());
+            if (frames.back() == 0) break;
+        }
+        return frames;
+    };
+    load(m);
+    std::vector<int> once = renderOnce();
+    ASSERT_EQ(once.size(), 39u);
+    EXPECT_EQ(once[36], xm::blockFrames);
+    EXPECT_EQ(once[37], 512);
+    EXPECT_EQ(xm::lastBlock().position, 0u) << "row 0 begins again in the last block";
+
+    xm::startRendering(false);
+    for (int b = 0; b < 50; ++b) ASSERT_EQ(xm::renderNextBlock(), xm::blockFrames) << b;
+
+    load(m);
+    EXPECT_EQ(renderOnce(), once);
+}

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "music/Internal.h"
+#include "music/Playing.h"
 #include "music/Xm.h"
 #include "tools/xmwriter/XmWriter.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "music/Internal.h"
+#include "music/Playing.h"
 #include "music/Xm.h"
 #include "tools/xmwriter/XmWriter.h"
 

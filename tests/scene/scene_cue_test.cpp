@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/GLWindow.h"
-#include "music/Internal.h"
+#include "music/Playing.h"
 #include "music/Xm.h"
 #include "platform/AudioDevice.h"
 #include "scene/SceneIntro.h"
@@ -73,9 +73,9 @@ protected:
         HandDevice::played += 4096;
         const std::uint32_t target = (HandDevice::played.load() >> 12) & 15;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (xm::output.writeBlock != target && std::chrono::steady_clock::now() < deadline)
+        while (xm::nextRingBlock() != target && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_EQ(xm::output.writeBlock, target);
+        ASSERT_EQ(xm::nextRingBlock(), target);
     }
 
     std::vector<std::uint8_t> image;

@@ -92,6 +92,23 @@ TEST(Flash, WithoutTheCueNothingIsRevealed) {
     EXPECT_FALSE(view.textShown);
 }
 
+TEST(Flash, ASongThatNeverReachesTheCueIsRevealedWithItsFirstRow) {
+    ViewState view;
+    scene::resetView(view, height);
+    Flash flash(0.0625f);
+    scene::musicCue = {0, 0};
+    scene::musicTrigger(view, flash, 1, 15);  // the usual cue is no longer one
+    EXPECT_FALSE(flash.active);
+    scene::musicTrigger(view, flash, 0, 0);
+    EXPECT_TRUE(flash.active);
+    while (flash.rising) {
+        flash.step();
+        scene::musicTrigger(view, flash, 0, 1);
+    }
+    EXPECT_TRUE(view.textShown);
+    scene::musicCue = {};
+}
+
 TEST(Flash, F1FlashesOnlyOnceRevealedAndIdleButAlwaysTogglesTheCrossfade) {
     ViewState view;
     scene::resetView(view, height);

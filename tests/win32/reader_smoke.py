@@ -117,9 +117,9 @@ class Session:
             data = f.read()
         return struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
 
-    def start_viewer(self, *args):
+    def start_viewer(self, *args, program=None):
         self.viewer = subprocess.Popen(
-            ["wine", self.tools.reader, *args], cwd=self.directory, env=self.env,
+            ["wine", program or self.tools.reader, *args], cwd=self.directory, env=self.env,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             start_new_session=True)
         self.processes.append(self.viewer)
@@ -237,9 +237,9 @@ def watch_reveal(s, window):
 
 
 # --- what the sound holds -----------------------------------------------------------------
-def render_song(s, seconds):
+def render_song(s, seconds, song=None):
     out = os.path.join(s.directory, "song.wav")
-    subprocess.run(["wine", s.tools.xm, "render", "--seconds", str(int(seconds) + 1), s.tools.song, out],
+    subprocess.run(["wine", s.tools.xm, "render", "--seconds", str(int(seconds) + 1), song or s.tools.song, out],
                    env=s.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, check=True)
     with open(out, "rb") as f:
@@ -283,6 +283,50 @@ def expect_song_in_capture(captured, played, song):
     print("the recording is the song from second 2 to %.1f, %.2f s behind, with %d samples of "
           "silence put in at %d places (peak %d)" % (j / 2 / RATE, (anchor - start) / 2 / RATE, inserted,
                                                      gaps, peak))
+
+
+def expect_song_in_order(captured, played, song):
+    """From second 2 of the song on, the recording is the song in order. A sound server on a busy
+    machine now and then drops a few frames or plays a moment of silence instead: after each such
+    glitch the song picks up again a little further on, never behind (a stale ring block would be)
+    and never far ahead (a block played too early would be). `played` is the number of samples
+    recorded before the viewer was told to end; the last second before it is left out."""
+    captured_bytes = struct.pack("<%dh" % len(captured), *captured)
+    song_bytes = struct.pack("<%dh" % len(song), *song)
+
+    def find(haystack, needle, start, stop):
+        at = start
+        while True:
+            at = haystack.find(needle, at, stop + len(needle))
+            if at < 0 or at % 4 == 0:
+                return at // 2 if at >= 0 else -1
+            at += 1
+
+    check(max((abs(v) for v in captured), default=0) > 1000, "the recording is silent")
+    j = 2 * RATE * 2  # samples
+    i = find(captured_bytes, song_bytes[2 * j:2 * j + 3200], 0, len(captured_bytes))
+    check(i >= 0, "second 2 of the song is not in the recording")
+    end = played - 2 * RATE
+    check(end - i > 8 * RATE * 2, "only %.1f s of song recorded" % ((end - i) / 2 / RATE))
+    glitches = 0
+    while i < end and j < len(song):
+        step = min(4096, end - i)
+        if captured_bytes[2 * i:2 * (i + step)] == song_bytes[2 * j:2 * (j + step)]:
+            i, j = i + step, j + step
+            continue
+        if captured[i] == song[j]:
+            i, j = i + 1, j + 1
+            continue
+        while i < end and captured[i] == 0:
+            i += 1  # silence put in
+        needle = captured_bytes[2 * i:2 * i + 1600]
+        # A sample or two before the glitch may already differ; at most 0.1 s may be dropped.
+        again = find(song_bytes, needle, 2 * max(0, j - 16), 2 * (j + RATE // 5))
+        check(again >= 0, "the recording leaves the song at second %.3f of it" % (j / 2 / RATE))
+        glitches += 1
+        check(glitches <= 20, "the recording glitches more than 20 times")
+        j = again
+    print("the recording is the song from second 2 to %.1f with %d glitches" % (j / 2 / RATE, glitches))
 
 
 # --- the cases ------------------------------------------------------------------------------
@@ -347,6 +391,39 @@ def case_no_sound_device_still_reveals(t):
         reveal = watch_reveal(s, window)
         print("document after %.1f s of plane, with no sound device" % reveal)
         end_with(s, "Escape")
+
+
+def solid_bar_at_top(pixels):
+    """An 80-column line of full blocks at the top of the document: one bright bar from x = 9 to
+    488 on one of the first rows of the window (`pixels` are its 720 x 480)."""
+    def bright(x, y):
+        return sum(pixels[y * 720 + x]) > 300
+    return any(all(bright(x, y) for x in range(9, 489, 4)) and not bright(489, y) for y in range(0, 12))
+
+
+def case_packed_copy_shows_its_document_and_plays_its_song(t):
+    song = os.environ["ZARVIK_PACK_SONG"]
+    with Session(t) as s:
+        document = os.path.join(s.directory, "bar.nfo")
+        with open(document, "wb") as f:
+            f.write(b"\xdb" * 80 + b"\r\n" + b"a reader of one's own\r\n")
+        copy = os.path.join(s.directory, "my-reader.exe")
+        packing = subprocess.run(["wine", t.reader, "--pack", copy, "--document", document, "--song", song],
+                                 env=s.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=WAIT)
+        check(packing.returncode == 0 and os.path.exists(copy), "--pack failed (%d)" % packing.returncode)
+        os.remove(document)
+        s.record()
+        s.start_viewer(program=copy)
+        s.answer("<3", "&No")
+        window = viewer_window(s)
+        watch_reveal(s, window)
+        wait_for("the packed document at rest", lambda: solid_bar_at_top(s.pixels(*window["origin"], 720, 480)))
+        time.sleep(8)  # the song may cue early: enough of it to hear
+        asked_to_end = time.monotonic()
+        end_with(s, "Escape")
+        captured = s.stop_recording()
+        played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
+        expect_song_in_order(captured, played, render_song(s, played / 2 / RATE, song))
 
 
 class Tools:

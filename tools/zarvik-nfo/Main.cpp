@@ -4,18 +4,18 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "BmpFile.h"
 #include "PngFile.h"
 #include "Render.h"
 #include "document/Document.h"
+#include "document/OpenFailure.h"
 #include "document/Utf8.h"
 #include "platform/File.h"
 #include "platform/common/EmbeddedTable.h"
+#include "zarvik/Version.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ const char usage[] =
     "usage: zarvik-nfo png [--scale N] [--colours reader|plain] [--time T] [--lines FIRST:COUNT] [--utf8]\n"
     "                      FILE OUT.png\n"
     "       zarvik-nfo text [--utf8] FILE\n"
+    "       zarvik-nfo --help | --version\n"
     "FILE - reads standard input; OUT.png - writes to standard output.\n"
     "png draws the document with the reader's own font, advance and line breaks: reader colours\n"
     "are those of the text at scene time T (seconds, default 0), plain is light grey on black;\n"
@@ -44,16 +45,6 @@ struct Failure {
     std::string message;
 };
 
-// Why a path that the document reader refuses cannot be read, in a few words.
-std::string reasonFor(const char* path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return "no such file";
-    if (status.type() == std::filesystem::file_type::directory) return "is a directory";
-    if (!error && status.type() != std::filesystem::file_type::regular) return "not a regular file";
-    return "cannot be read";
-}
-
 // Fills the process-wide document from FILE or standard input, by the reader's rules.
 void loadInput(const char* path, bool utf8) {
     if (std::strcmp(path, "-") == 0) {
@@ -66,7 +57,7 @@ void loadInput(const char* path, bool utf8) {
         return;
     }
     platform::File* file = platform::openFile(path);
-    if (file == nullptr) throw Failure{std::string(path) + ": " + reasonFor(path)};
+    if (file == nullptr) throw Failure{std::string(path) + ": " + whyNotOpened(path)};
     loadDocumentFile(file, utf8);
     platform::closeFile(file);
 }
@@ -168,8 +159,14 @@ int text(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) return fail("no command: png or text (try zarvik-nfo --help)");
     const std::string command = argv[1];
-    if (command == "--help" || command == "-h") {
-        std::fputs(usage, stdout);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
+    if (command == "--version") {
+        std::printf("zarvik-nfo %s\n", zarvik::version);
         return 0;
     }
     try {

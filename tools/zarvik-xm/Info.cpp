@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "Commands.h"
-#include "music/Internal.h"
+#include "music/Offline.h"
 
 namespace zxm {
 
@@ -15,16 +15,16 @@ const Command infoCommand = {
 int runInfo(int argc, char** argv) {
     if (argc != 2) return fail("info takes one FILE.xm (try zarvik-xm info --help)");
     if (!loadSongFile(argv[1])) return 1;
-    const xm::Song& s = xm::song;
-    std::printf("title: %s\n", xm::player.songTitle);
-    std::printf("channels: %u\n", unsigned(s.channelCount));
+    const xm::SongFacts s = xm::songFacts();
+    std::printf("title: %s\n", s.title);
+    std::printf("channels: %u\n", unsigned(s.channels));
     std::printf("song length: %u\n", unsigned(s.songLength));
     std::printf("restart position: %u\n", unsigned(s.restartPosition));
-    std::printf("patterns: %u\n", unsigned(s.patternCount));
-    std::printf("instruments: %u\n", unsigned(s.instrumentCount));
-    std::printf("frequency table: %s\n", (s.flags & xm::SongLinear) ? "linear" : "amiga");
-    std::printf("tempo: %u\n", unsigned(s.defaultTempo));
-    std::printf("bpm: %u\n", unsigned(s.defaultBpm));
+    std::printf("patterns: %u\n", unsigned(s.patterns));
+    std::printf("instruments: %u\n", unsigned(s.instruments));
+    std::printf("frequency table: %s\n", s.linearFrequencies ? "linear" : "amiga");
+    std::printf("tempo: %u\n", unsigned(s.tempo));
+    std::printf("bpm: %u\n", unsigned(s.bpm));
     xm::unloadSong();
     return 0;
 }

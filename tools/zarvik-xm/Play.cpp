@@ -6,7 +6,8 @@
 #include <thread>
 
 #include "Commands.h"
-#include "music/Internal.h"
+#include "music/Offline.h"
+#include "music/Playing.h"
 #include "music/Xm.h"
 #include "platform/Terminal.h"
 
@@ -65,7 +66,7 @@ void showStatus(platform::RawTerminal& terminal, const char* title, unsigned vol
 }
 
 // Status line and keys until q, Escape, a signal or (with stopAtEnd) the end of the song.
-int playInteractively(const char* title, bool stopAtEnd, bool paused) {
+int playInteractively(const char* title, std::uint32_t songLength, bool stopAtEnd, bool paused) {
     platform::RawTerminal terminal;
     unsigned volume = topVolume;
     std::uint32_t wanted = 0;  // the song position last asked for
@@ -99,7 +100,7 @@ int playInteractively(const char* title, bool stopAtEnd, bool paused) {
                 if (wantedPending && (heard == wanted || now - wantedAt > orderRequestGrace)) wantedPending = false;
                 const std::uint32_t from = wantedPending ? wanted : heard;
                 if (key == platform::TerminalRight)
-                    wanted = from + 1 < xm::song.songLength ? from + 1 : 0;
+                    wanted = from + 1 < songLength ? from + 1 : 0;
                 else
                     wanted = from > 0 ? from - 1 : 0;
                 xmSetOrder(std::uint16_t(wanted));
@@ -153,6 +154,7 @@ int runPlay(int argc, char** argv) {
 
     // A load of our own first, for the reason when the file is not a module the player takes.
     if (!loadSongFile(path)) return 1;
+    const std::uint32_t songLength = xm::songFacts().songLength;
     xm::unloadSong();
 
     xmSetVolume(topVolume);
@@ -164,7 +166,7 @@ int runPlay(int argc, char** argv) {
     char title[21];
     printableTitle(title);
 
-    if (interactive) return playInteractively(title, stopAtEnd, paused);
+    if (interactive) return playInteractively(title, songLength, stopAtEnd, paused);
 
     std::printf("%s\n", title);
     std::fflush(stdout);

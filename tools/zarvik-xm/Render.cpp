@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Commands.h"
-#include "RowTracker.h"
 #include "music/Offline.h"
 #include "platform/File.h"
 #include "platform/Terminal.h"
@@ -24,9 +23,6 @@ const Command renderCommand = {
     runRender};
 
 namespace {
-
-RowTracker* tracker = nullptr;
-void onTick(int frame) { tracker->afterTick(frame); }
 
 void put16(unsigned char* p, std::uint32_t v) {
     p[0] = std::uint8_t(v);
@@ -104,19 +100,18 @@ int runRender(int argc, char** argv) {
     // Counted in 64 bits: a day of song is 4,147,200,000 frames.
     const std::uint64_t maxFrames = std::uint64_t(seconds * xm::framesPerSecond);
 
-    RowTracker rows;
-    tracker = &rows;
-    xm::startRendering(true, once ? onTick : nullptr);
+    xm::startRendering(true);
+    if (once) xm::endWhereARowComesBack();
 
     std::uint64_t frames = 0;
     bool writeFailed = false;
     static unsigned char bytes[xm::blockFrames * 4];
     while (!limited || frames < maxFrames) {
-        // The end of the song can fall inside a block: its frames up to there are the song's last.
+        // The end of the song (or of once through) can fall inside a block: its frames up to
+        // there are the song's last.
         const int songFrames = xm::renderNextBlock();
         if (songFrames == 0) break;
         std::uint64_t take = std::uint64_t(songFrames);
-        if (rows.revisitFrame() >= 0) take = std::uint64_t(rows.revisitFrame());
         if (limited && frames + take > maxFrames) take = maxFrames - frames;
         const std::int16_t* samples = xm::lastBlock().samples;
         // Little-endian on the way out: where the host is too, the bytes are the samples' own.
@@ -126,9 +121,8 @@ int runRender(int argc, char** argv) {
             for (std::uint64_t i = 0; i < take * 2; ++i) put16(bytes + 2 * i, std::uint16_t(samples[i]));
         if (std::fwrite(bytes, 4, take, out) != take) writeFailed = true;
         frames += take;
-        if (rows.revisitFrame() >= 0 || songFrames < xm::blockFrames || writeFailed) break;
+        if (songFrames < xm::blockFrames || writeFailed) break;
     }
-    tracker = nullptr;
     xm::unloadSong();
 
     if (!toStdout) {

@@ -1,21 +1,21 @@
-// Row bookkeeping for "render --once".
-#include "RowTracker.h"
+// Row bookkeeping for rendering a song once through.
+#include "music/RowTracker.h"
 
 #include "music/Internal.h"
 
-namespace zxm {
+namespace xm {
 
 namespace {
 
 // Whether the row holds an E6 pattern loop with a count, that is one that can jump back.
 bool hasLoopJump(std::uint32_t position, std::uint32_t row) {
-    const xm::Song& s = xm::song;
+    const Song& s = song;
     if (position >= s.songLength || !s.patterns) return false;
     const std::uint32_t slot = s.orders[position];
     if (slot >= s.patternCount) return false;
-    const xm::Pattern& p = s.patterns[slot];
+    const Pattern& p = s.patterns[slot];
     if (!p.cells || row >= p.rows) return false;
-    const xm::Cell* cells = p.cells + std::size_t(row) * s.channelCount;
+    const Cell* cells = p.cells + std::size_t(row) * s.channelCount;
     for (std::uint32_t c = 0; c < s.channelCount; ++c) {
         if (cells[c].effect == 0x0E && (cells[c].parameter >> 4) == 6 && (cells[c].parameter & 15) != 0)
             return true;
@@ -27,10 +27,10 @@ bool hasLoopJump(std::uint32_t position, std::uint32_t row) {
 
 void RowTracker::afterTick(int frame) {
     const bool rowStarted = tickBefore_ == 0;
-    tickBefore_ = xm::song.tick;
+    tickBefore_ = song.tick;
     if (!rowStarted) return;
-    const std::uint32_t position = xm::song.songPosition & 255;
-    const std::uint32_t row = xm::song.row & 255;
+    const std::uint32_t position = song.songPosition & 255;
+    const std::uint32_t row = song.row & 255;
     if (anyRow_ && position == lastPosition_ && row <= lastRow_ && hasLoopJump(lastPosition_, lastRow_)) {
         // A pattern loop goes round again: its rows are played anew, not revisited.
         for (std::uint32_t r = row; r <= lastRow_; ++r) played_.reset(position * 256 + r);
@@ -44,4 +44,4 @@ void RowTracker::afterTick(int frame) {
     anyRow_ = true;
 }
 
-}  // namespace zxm
+}  // namespace xm

@@ -1,11 +1,12 @@
 // Follows the rows a song plays, tick by tick, and notices when the order comes back to a row
-// already played; rows replayed by a pattern loop (E6) do not count.
+// already played; rows replayed by a pattern loop (E6) do not count. Offline rendering's
+// once-through end.
 #pragma once
 
 #include <bitset>
 #include <cstdint>
 
-namespace zxm {
+namespace xm {
 
 class RowTracker {
 public:
@@ -13,7 +14,6 @@ public:
     void afterTick(int frame);
     // The frame of the block at which a played row came back, or -1.
     int revisitFrame() const { return revisitFrame_; }
-    void clearRevisit() { revisitFrame_ = -1; }
 
 private:
     std::bitset<256 * 256> played_;
@@ -24,4 +24,4 @@ private:
     int revisitFrame_ = -1;
 };
 
-}  // namespace zxm
+}  // namespace xm

@@ -1,0 +1,56 @@
+// The program's own file through the kernel's link to it, which holds even after a rename.
+#include "platform/OwnProgram.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+constexpr const char* ownPath = "/proc/self/exe";
+
+}  // namespace
+
+std::int64_t ownProgramSize() {
+    struct stat status {};
+    if (::stat(ownPath, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    return status.st_size;
+}
+
+bool readOwnProgram(std::int64_t offset, void* destination, std::size_t size) {
+    const int descriptor = ::open(ownPath, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    auto* to = static_cast<unsigned char*>(destination);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(descriptor, to + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(descriptor);
+    return done == size;
+}
+
+bool writeProgramFile(const char* path, const void* data, std::size_t size) {
+    const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
+    if (descriptor < 0) return false;
+    const auto* from = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t wrote = ::write(descriptor, from + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += static_cast<std::size_t>(wrote);
+    }
+    // A file that was there keeps its old mode through O_TRUNC: make it a program too.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const bool executable = ::fchmod(descriptor, 0777 & ~mask) == 0;
+    return ::close(descriptor) == 0 && done == size && executable;
+}
+
+}  // namespace platform

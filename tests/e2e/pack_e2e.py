@@ -1,0 +1,168 @@
+"""A reader of one's own end to end: zarvik-reader --pack writes a copy with a document and a song
+inside; the copy, run in a real window with a PulseAudio null sink as its sound card, shows that
+document and plays that song (the recording is zarvik-xm's render of it, sample for sample). A
+damaged payload leaves the plain reader. One case per run:
+pack_e2e.py CASE x11probe show_box zarvik-reader zarvik-reader-faults zarvik-xm song.xm"""
+
+import contextlib
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "win32"))
+
+from harness import Session, check, run_case, wait_for, WAIT
+from reader_smoke import expect_song_in_order
+from scene_e2e import start, solid_top_line, write_bar_document
+from viewer_e2e import Tools
+
+RATE = 48000
+
+
+class PackTools(Tools):
+    def __init__(self, probe, show_box, viewer, faults, xm, song):
+        super().__init__(probe, show_box, viewer, faults)
+        self.xm, self.song = xm, song
+
+
+@contextlib.contextmanager
+def session(t):
+    """A harness session whose folder (screenshots, recording) goes when the case passes."""
+    with Session(t) as s:
+        # A packed copy is the product: its leak check would report what the GL driver held when it
+        # was unloaded, as the harness says of the product viewer.
+        s.env["ASAN_OPTIONS"] = ":".join(filter(None, [s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+        yield s
+    shutil.rmtree(s.directory, ignore_errors=True)
+
+
+class Sound:
+    """A private PulseAudio server with a null sink, and a recorder on its monitor."""
+
+    def __init__(self, s):
+        self.s = s
+        runtime = os.path.join(s.directory, "pulse")
+        os.makedirs(runtime)
+        socket = os.path.join(runtime, "native")
+        quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.server = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
+             "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % socket,
+             "-L", "module-null-sink sink_name=sink rate=48000 format=s16le channels=2"],
+            env=dict(s.env, HOME=runtime, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=runtime,
+                     DBUS_SESSION_BUS_ADDRESS="disabled:"), **quiet)
+        s.groups.append(self.server)
+        s.env.update(PULSE_SERVER="unix:" + socket, SDL_AUDIODRIVER="pulseaudio")
+        wait_for("the sound server", lambda: subprocess.run(["pactl", "info"], env=s.env, **{
+            k: v for k, v in quiet.items() if k != "start_new_session"}).returncode == 0)
+        self.capture = os.path.join(s.directory, "capture.raw")
+        self.recorder = subprocess.Popen(
+            ["parec", "-d", "sink.monitor", "--format=s16le", "--rate=48000", "--channels=2", "--raw",
+             "--latency-msec=20"], env=s.env, stdout=open(self.capture, "wb"), **{
+                k: v for k, v in quiet.items() if k != "stdout"})
+        s.groups.append(self.recorder)
+        wait_for("the recording to begin", lambda: os.path.getsize(self.capture) > 0)
+
+    def stop(self):
+        self.recorder.send_signal(signal.SIGINT)
+        self.recorder.wait()
+        with open(self.capture, "rb") as f:
+            data = f.read()
+        return struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
+
+
+def pack(s, t, out, *arguments):
+    result = subprocess.run([t.viewer, "--pack", out, *arguments], env=s.env, capture_output=True, text=True,
+                            cwd=s.directory, timeout=WAIT)
+    check(result.returncode == 0, "--pack failed: %s" % result.stderr)
+    os.chmod(out, 0o755)
+    return result.stdout
+
+
+def render(s, t, seconds):
+    out = os.path.join(s.directory, "song.wav")
+    subprocess.run([t.xm, "render", "--seconds", str(int(seconds) + 1), t.song, out], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(out, "rb") as f:
+        data = f.read()[44:]
+    return struct.unpack("<%dh" % (len(data) // 2), data)
+
+
+def as_viewer(t, binary):
+    """The tools with the packed copy in the product viewer's place."""
+    return PackTools(t.probe, t.show_box, binary, t.faults, t.xm, t.song)
+
+
+def packed_copy_run(t, listen):
+    with session(t) as s:
+        document = os.path.join(s.directory, "bar.nfo")
+        write_bar_document(document)
+        copy = os.path.join(s.directory, "my-reader")
+        said = pack(s, t, copy, "--document", document, "--song", t.song)
+        check(said.strip() == "wrote " + copy, "--pack said %r" % said)
+        os.remove(document)  # nothing is read from it any more
+
+        sound = Sound(s) if listen else None
+        v = start(s, as_viewer(t, copy))
+        v.wait_revealed()
+        v.wait_at_rest(solid_top_line)
+        if sound:
+            time.sleep(6)
+        asked_to_end = time.monotonic()
+        v.keys("Escape")
+        check(s.wait_exit() == 0, "exit code not 0")
+        if sound:
+            captured = sound.stop()
+            played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
+            expect_song_in_order(captured, played, render(s, t, played / 2 / RATE))
+
+
+def case_packed_copy_shows_its_document(t):
+    packed_copy_run(t, listen=False)
+
+
+def case_packed_copy_plays_its_song(t):
+    packed_copy_run(t, listen=True)
+
+
+def case_readme_still_comes_before_the_packed_document(t):
+    with session(t) as s:
+        document = os.path.join(s.directory, "art.nfo")
+        with open(document, "wb") as f:
+            f.write(b"packed, and never shown\n")
+        copy = os.path.join(s.directory, "my-reader")
+        pack(s, t, copy, "--document", document)
+        write_bar_document(os.path.join(s.directory, "readme.nfo"))
+        v = start(s, as_viewer(t, copy))
+        v.wait_revealed()
+        v.wait_at_rest(solid_top_line)
+        v.keys("Escape")
+        check(s.wait_exit() == 0, "exit code not 0")
+
+
+def case_damaged_payload_runs_the_plain_reader(t):
+    with session(t) as s:
+        document = os.path.join(s.directory, "bar.nfo")
+        write_bar_document(document)
+        copy = os.path.join(s.directory, "my-reader")
+        pack(s, t, copy, "--document", document)
+        size = os.path.getsize(t.viewer)
+        with open(copy, "r+b") as f:  # one byte of the packed document changed
+            f.seek(size + 3)
+            byte = f.read(1)
+            f.seek(size + 3)
+            f.write(bytes([byte[0] ^ 0x55]))
+        v = start(s, as_viewer(t, copy))
+        shot = v.wait_revealed()
+        time.sleep(3)  # the opening glide
+        check(not solid_top_line(v.shot()), "the damaged payload's document is shown")
+        v.keys("Escape")
+        check(s.wait_exit() == 0, "exit code not 0")
+
+
+if __name__ == "__main__":
+    sys.exit(run_case(globals(), sys.argv, PackTools))
