@@ -44,24 +44,25 @@ OwnImage readOwnImage() {
 }
 
 // A whole file by the document's opening rules (a regular file that can be read), at most
-// `limit` bytes; false with a reason otherwise.
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& reason) {
+// payload::maximumPart bytes, in place of what `bytes` held; false with a one-line `error` otherwise.
+bool readPart(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
+    bytes.clear();
     std::unique_ptr<platform::File, void (*)(platform::File*)> file(platform::openFile(path.c_str()), platform::closeFile);
     if (!file) {
-        reason = whyNotOpened(path.c_str());
+        error = path + ": " + whyNotOpened(path.c_str());
         return false;
     }
     unsigned char chunk[65536];
     for (;;) {
         const std::int64_t got = platform::readFile(file.get(), chunk, sizeof chunk);
         if (got < 0) {
-            reason = "cannot be read";
+            error = path + ": cannot be read";
             return false;
         }
         if (got == 0) return true;
         bytes.insert(bytes.end(), chunk, chunk + got);
         if (bytes.size() > payload::maximumPart) {
-            reason = "is larger than " + std::to_string(payload::maximumPart >> 20) + " MiB";
+            error = path + ": is larger than " + std::to_string(payload::maximumPart >> 20) + " MiB";
             return false;
         }
     }
@@ -98,23 +99,13 @@ Report pack(const Request& request) {
     // What is not given stays as the running program has it.
     payload::Contents contents = image.contents.value_or(payload::Contents{});
     if (!request.document.empty()) {
-        contents.document.clear();
-        std::string reason;
-        if (!readWholeFile(request.document, contents.document, reason)) {
-            report.error = request.document + ": " + reason;
-            return report;
-        }
+        if (!readPart(request.document, contents.document, report.error)) return report;
         contents.flags = (contents.flags & ~std::uint32_t(payload::DocumentUtf8)) | payload::HasDocument |
                          (request.utf8 ? std::uint32_t(payload::DocumentUtf8) : 0u);
     }
     bool cueMoved = false;
     if (!request.song.empty()) {
-        contents.song.clear();
-        std::string reason;
-        if (!readWholeFile(request.song, contents.song, reason)) {
-            report.error = request.song + ": " + reason;
-            return report;
-        }
+        if (!readPart(request.song, contents.song, report.error)) return report;
         const scene::MusicCue cue;  // the show's own
         const ModuleCheck check = xmCheckModule(contents.song.data(), static_cast<std::uint32_t>(contents.song.size()),
                                                 cue.songPosition, cue.row);
