@@ -96,7 +96,9 @@ def stacks(group):
     for pid in live_members(group):
         result = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 30"],
                                 capture_output=True, text=True, timeout=60)
-        text += "process %d:\n%s\n" % (pid, result.stdout[-12000:])
+        # The GL driver's own worker threads only wait for work: left out.
+        threads = [t for t in result.stdout.split("\nThread ")[1:] if "llvmpipe" not in t.partition("\n")[0]]
+        text += "process %d:\nThread %s\n" % (pid, "\nThread ".join(threads)[-20000:])
     return text
 
 
