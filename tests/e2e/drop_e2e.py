@@ -92,8 +92,9 @@ def case_unopenable_drop_leaves_the_document(t):
         v = start(s, t, arguments=(path,), binary=t.faults)
         wait_for("the file's bar at the top", lambda: solid_top_line(v.shot()))
         v.keys("F2")
-        time.sleep(0.5)
-        before = shape(v.shot(), 0, 24)
+        # On a busy machine the key may act a while after it is sent: compare with the text once
+        # automatic scrolling has stopped it.
+        before = shape(v.settled(), 0, 24)
         drop(s, v, drop_folder(s))
         drop(s, v, os.path.join(s.directory, "gone.nfo"))
         wait_for("both drops to be read", lambda: s.trace().count("drop not opened") == 2)
