@@ -2,12 +2,14 @@
 // a copy of the image. A packed program packs again from its image alone.
 #include "app/PackedProgram.h"
 
+#include <iterator>
 #include <memory>
 
 #include "document/Document.h"
 #include "document/OpenFailure.h"
 #include "music/ModuleCheck.h"
 #include "platform/File.h"
+#include "platform/OutputFile.h"
 #include "platform/OwnProgram.h"
 #include "scene/ViewState.h"
 
@@ -68,6 +70,15 @@ bool readPart(const std::string& path, std::vector<unsigned char>& bytes, std::s
     }
 }
 
+// The program's own file is the last input.
+std::string whyNotWritten(const platform::OutputCheck& check, const char* const* inputs) {
+    switch (check.refusal) {
+        case platform::OutputRefusal::Directory: return "is a directory";
+        case platform::OutputRefusal::NotRegularFile: return "not a regular file";
+        default: return check.input == 2 ? "is this program" : std::string("is the same file as ") + inputs[check.input];
+    }
+}
+
 }  // namespace
 
 const payload::Contents& contents() { return carried; }
@@ -90,6 +101,14 @@ const payload::Contents* packedSong() {
 
 Report pack(const Request& request) {
     Report report;
+    // Asked first: the new program replaces OUT only when complete, but never one of its sources.
+    const std::string self = platform::ownProgramPath();
+    const char* const inputs[] = {request.document.c_str(), request.song.c_str(), self.c_str()};
+    const platform::OutputCheck check = platform::checkOutput(request.out.c_str(), inputs, std::size(inputs));
+    if (check.refusal != platform::OutputRefusal::None) {
+        report.error = request.out + ": cannot write: " + whyNotWritten(check, inputs);
+        return report;
+    }
     const OwnImage image = readOwnImage();
     std::vector<unsigned char> program(image.imageSize);
     if (image.imageSize == 0 || !platform::readOwnProgram(0, program.data(), program.size())) {
@@ -119,7 +138,7 @@ Report pack(const Request& request) {
     }
     const std::vector<unsigned char> tail = payload::build(contents);
     program.insert(program.end(), tail.begin(), tail.end());
-    if (!platform::writeProgramFile(request.out.c_str(), program.data(), program.size())) {
+    if (!platform::writeWholeFile(request.out.c_str(), program.data(), program.size(), true)) {
         report.error = request.out + ": cannot write";
         return report;
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -12,8 +13,8 @@ std::int64_t ownProgramSize();
 // Reads exactly `size` bytes at `offset` of that file; false when they are not all there.
 bool readOwnProgram(std::int64_t offset, void* destination, std::size_t size);
 
-// Writes a program file whole, replacing what is at `path`, executable where files have modes
-// (as the user's file-creation mask allows). False when it cannot be written completely.
-bool writeProgramFile(const char* path, const void* data, std::size_t size);
+// A path naming that file, for comparing it with an output (new programs go through
+// OutputFile.h).
+std::string ownProgramPath();
 
 }  // namespace platform

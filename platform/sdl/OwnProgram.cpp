@@ -35,22 +35,6 @@ bool readOwnProgram(std::int64_t offset, void* destination, std::size_t size) {
     return done == size;
 }
 
-bool writeProgramFile(const char* path, const void* data, std::size_t size) {
-    const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0777);
-    if (descriptor < 0) return false;
-    const auto* from = static_cast<const unsigned char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = ::write(descriptor, from + done, size - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;
-        done += static_cast<std::size_t>(wrote);
-    }
-    // A file that was there keeps its old mode through O_TRUNC: make it a program too.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const bool executable = ::fchmod(descriptor, 0777 & ~mask) == 0;
-    return ::close(descriptor) == 0 && done == size && executable;
-}
+std::string ownProgramPath() { return ownPath; }
 
 }  // namespace platform

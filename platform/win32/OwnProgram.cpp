@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/win32/Utf8.h"
 #include "platform/win32/Win32.h"
 
 namespace platform {
@@ -56,27 +57,6 @@ bool readOwnProgram(std::int64_t offset, void* destination, std::size_t size) {
     return ok;
 }
 
-bool writeProgramFile(const char* path, const void* data, std::size_t size) {
-    // A name that is not UTF-8 is taken in the system code page, as before wide paths.
-    HANDLE file = INVALID_HANDLE_VALUE;
-    const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (wide > 0) {
-        std::wstring name(static_cast<std::size_t>(wide), L'\0');
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, name.data(), wide);
-        file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    } else {
-        file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const auto* from = static_cast<const unsigned char*>(data);
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < size;) {
-        const DWORD wanted = size - done > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size - done);
-        DWORD wrote = 0;
-        ok = WriteFile(file, from + done, wanted, &wrote, nullptr) != 0 && wrote == wanted;
-        done += wrote;
-    }
-    return CloseHandle(file) != 0 && ok;
-}
+std::string ownProgramPath() { return narrow(ownPath()); }
 
 }  // namespace platform

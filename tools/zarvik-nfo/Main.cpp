@@ -14,6 +14,7 @@
 #include "document/OpenFailure.h"
 #include "document/Utf8.h"
 #include "platform/File.h"
+#include "platform/OutputFile.h"
 #include "platform/common/EmbeddedTable.h"
 #include "zarvik/Version.h"
 
@@ -26,14 +27,19 @@ constexpr std::size_t standardInputLimit = 64u << 20;
 const char usage[] =
     "usage: zarvik-nfo png [--scale N] [--colours reader|plain] [--time T] [--lines FIRST:COUNT] [--utf8]\n"
     "                      FILE OUT.png\n"
-    "       zarvik-nfo text [--utf8] FILE\n"
+    "       zarvik-nfo text [--utf8] FILE [OUT]\n"
     "       zarvik-nfo --help | --version\n"
-    "FILE - reads standard input; OUT.png - writes to standard output.\n"
+    "FILE - reads standard input; OUT - (or no OUT for text) writes to standard output.\n"
     "png draws the document with the reader's own font, advance and line breaks: reader colours\n"
     "are those of the text at scene time T (seconds, default 0), plain is light grey on black;\n"
     "--scale enlarges every pixel (1 to 8). text writes each document line as one line of UTF-8.\n"
     "--utf8 reads FILE as UTF-8 (as a file that starts with a byte-order mark always is): each\n"
-    "character code page 437 has becomes its byte, any other '?'.\n";
+    "character code page 437 has becomes its byte, any other '?'.\n"
+    "Limits: FILE is read as the viewer reads it, at most 1,048,576 lines and 64 MiB; a picture has\n"
+    "at most 720,000,000 pixels (124,998 lines at scale 1) and is refused before drawing when larger.\n"
+    "It is drawn a line at a time, so memory stays under 200 MB (110 MB for 1,048,576 line feeds).\n"
+    "OUT is written beside itself and replaces the file only when complete; it must not be FILE\n"
+    "or anything but a regular file.\n";
 
 int fail(const std::string& message) {
     std::fflush(stdout);
@@ -60,6 +66,20 @@ void loadInput(const char* path, bool utf8) {
     if (file == nullptr) throw Failure{std::string(path) + ": " + whyNotOpened(path)};
     loadDocumentFile(file, utf8);
     platform::closeFile(file);
+}
+
+// Asked before the input is read: a file OUT replaces only a regular file, never the input.
+void checkOutput(const char* out, const char* input) {
+    if (std::strcmp(out, "-") == 0) return;
+    const platform::OutputCheck check = platform::checkOutput(out, &input, std::strcmp(input, "-") == 0 ? 0 : 1);
+    switch (check.refusal) {
+        case platform::OutputRefusal::None: return;
+        case platform::OutputRefusal::Directory: throw Failure{std::string(out) + ": cannot write: is a directory"};
+        case platform::OutputRefusal::NotRegularFile:
+            throw Failure{std::string(out) + ": cannot write: not a regular file"};
+        case platform::OutputRefusal::SameAsInput:
+            throw Failure{std::string(out) + ": cannot write: is the same file as " + input};
+    }
 }
 
 resgen::Image readerAtlas() {
@@ -111,18 +131,32 @@ int png(int argc, char** argv) {
         }
     }
     if (names.size() != 2) return fail("png takes FILE and OUT.png (try zarvik-nfo --help)");
+    checkOutput(names[1], names[0]);
     const resgen::Image atlas = readerAtlas();
     loadInput(names[0], utf8);
-    const resgen::Image picture = nfo::renderLines(atlas, document.lines, options);
-    releaseDocument();
-
+    nfo::BandPainter painter(atlas, document.lines, options);
+    const nfo::Layout& layout = painter.layout();
+    // Refused before anything is drawn: the bands bound the memory, this bounds the time and the file.
+    if (layout.pixels() > nfo::maxPicturePixels)
+        throw Failure{std::string(names[0]) + ": a picture of " + std::to_string(layout.width) + " x " +
+                      std::to_string(std::int64_t(layout.bandHeight) * layout.bandCount) +
+                      " pixels is more than the 720,000,000 this program draws (--lines draws a part)"};
+    const auto draw = [&painter](int index, resgen::Image& band) { painter.draw(index, band); };
+    const auto writeTo = [&](std::FILE* stream) {
+        return resgen::writePngBands(stream, layout.width, layout.bandHeight, static_cast<int>(layout.bandCount), draw);
+    };
     if (std::strcmp(names[1], "-") == 0) {
-        const std::vector<std::uint8_t> bytes = resgen::encodePng(picture);
-        if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-            return fail("cannot write to standard output");
-    } else if (!resgen::writePngFile(names[1], picture)) {
-        return fail(std::string(names[1]) + ": cannot write");
+        if (!writeTo(stdout) || std::fflush(stdout) != 0) return fail("cannot write to standard output");
+    } else {
+        platform::OutputFile* output = platform::beginOutput(names[1], false);
+        if (output == nullptr) return fail(std::string(names[1]) + ": cannot write");
+        if (!writeTo(platform::outputStream(output))) {
+            platform::abandonOutput(output);
+            return fail(std::string(names[1]) + ": cannot write");
+        }
+        if (!platform::finishOutput(output)) return fail(std::string(names[1]) + ": cannot write");
     }
+    releaseDocument();
     return 0;
 }
 
@@ -135,7 +169,9 @@ int text(int argc, char** argv) {
         else if (option.size() > 1 && option[0] == '-') return fail("text: unknown option " + option + " (try zarvik-nfo --help)");
         else names.push_back(argv[i]);
     }
-    if (names.size() != 1) return fail("text takes one FILE (try zarvik-nfo --help)");
+    if (names.size() != 1 && names.size() != 2) return fail("text takes FILE and maybe OUT (try zarvik-nfo --help)");
+    const bool toFile = names.size() == 2 && std::strcmp(names[1], "-") != 0;
+    if (toFile) checkOutput(names[1], names[0]);
     loadInput(names[0], utf8);
     std::string out;
     for (const char* line : document.lines) {
@@ -149,8 +185,12 @@ int text(int argc, char** argv) {
         out += '\n';
     }
     releaseDocument();
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    if (toFile) {
+        if (!platform::writeWholeFile(names[1], out.data(), out.size(), false))
+            return fail(std::string(names[1]) + ": cannot write");
+    } else if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
         return fail("cannot write to standard output");
+    }
     return 0;
 }
 

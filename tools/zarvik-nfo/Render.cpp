@@ -12,7 +12,8 @@ namespace {
 
 constexpr int cellSize = 8;
 constexpr int advance = 6;
-constexpr int lineHeight = 8;
+// A glyph fills its line's height, and a margin is one line's height: every band is one line.
+static_assert(cellSize == lineHeight && margin == lineHeight);
 constexpr float plainGrey = 170.0f / 255.0f;  // the text-mode screen's light grey
 
 void addGlyph(resgen::Image& page, const resgen::Image& atlas, unsigned char byte, int x0, int y0,
@@ -39,23 +40,39 @@ void addGlyph(resgen::Image& page, const resgen::Image& atlas, unsigned char byt
 
 }  // namespace
 
-resgen::Image renderLines(const resgen::Image& atlas, const std::vector<const char*>& lines,
-                          const RenderOptions& options) {
-    const long total = static_cast<long>(lines.size());
-    const long first = std::clamp(options.first, 0L, total);
-    const long count = options.count < 0 ? total - first : std::min(options.count, total - first);
-    resgen::Image page(pictureWidth, static_cast<int>(std::max(1L, count)) * lineHeight + 2 * margin, {0, 0, 0, 255});
-    for (long j = first; j < first + count; ++j) {
-        const scene::LineColor colour = options.colours == Colours::Reader
-                                            ? scene::lineColor(static_cast<int>(j), options.sceneTime)
+Layout layout(std::size_t lineCount, const RenderOptions& options) {
+    Layout l;
+    const long total = static_cast<long>(std::min<std::size_t>(lineCount, 1u << 30));
+    l.first = std::clamp(options.first, 0L, total);
+    l.count = options.count < 0 ? total - l.first : std::min(options.count, total - l.first);
+    l.scale = options.scale;
+    l.width = pictureWidth * options.scale;
+    l.bandHeight = lineHeight * options.scale;
+    l.bandCount = std::max(1L, l.count) + 2;
+    return l;
+}
+
+BandPainter::BandPainter(const resgen::Image& atlas, const std::vector<const char*>& lines,
+                         const RenderOptions& options)
+    : atlas_(atlas), lines_(lines), options_(options), layout_(nfo::layout(lines.size(), options)),
+      line_(pictureWidth, lineHeight, {0, 0, 0, 255}) {}
+
+void BandPainter::draw(long index, resgen::Image& band) {
+    std::fill(line_.pixels.begin(), line_.pixels.end(), resgen::Rgba{0, 0, 0, 255});
+    const long j = layout_.first + index - 1;
+    if (index >= 1 && index <= layout_.count) {
+        const scene::LineColor colour = options_.colours == Colours::Reader
+                                            ? scene::lineColor(static_cast<int>(j), options_.sceneTime)
                                             : scene::LineColor{plainGrey, plainGrey, plainGrey};
-        const int y = margin + static_cast<int>(j - first) * lineHeight;
         int x = margin;
         // Document lines are at most 81 bytes, well inside the 720 pixels; the bound is for safety.
-        for (const char* byte = lines[j]; *byte != '\0' && x + cellSize <= pictureWidth; ++byte, x += advance)
-            addGlyph(page, atlas, static_cast<unsigned char>(*byte), x, y, colour);
+        for (const char* byte = lines_[static_cast<std::size_t>(j)]; *byte != '\0' && x + cellSize <= pictureWidth;
+             ++byte, x += advance)
+            addGlyph(line_, atlas_, static_cast<unsigned char>(*byte), x, 0, colour);
     }
-    return options.scale > 1 ? resgen::scaled(page, options.scale) : page;
+    const int s = layout_.scale;
+    for (int y = 0; y < band.height; ++y)
+        for (int x = 0; x < band.width; ++x) band.at(x, y) = line_.at(x / s, y / s);
 }
 
 }  // namespace nfo

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Commands.h"
 #include "music/Offline.h"
-#include "platform/File.h"
+#include "platform/OutputFile.h"
 #include "platform/Terminal.h"
 
 namespace zxm {
@@ -49,6 +50,14 @@ void wavHeader(unsigned char* h, std::uint32_t dataBytes) {
     put32(h + 40, dataBytes);
 }
 
+std::string whyNotWritten(platform::OutputRefusal refusal, const char* song) {
+    switch (refusal) {
+        case platform::OutputRefusal::Directory: return "is a directory";
+        case platform::OutputRefusal::NotRegularFile: return "not a regular file";
+        default: return std::string("is the same file as ") + song;
+    }
+}
+
 bool parseSeconds(const char* text, double& seconds) {
     char* end = nullptr;
     seconds = std::strtod(text, &end);
@@ -82,10 +91,18 @@ int runRender(int argc, char** argv) {
     if (pathCount != 2) return fail("render takes FILE.xm and OUT.wav or - (try zarvik-xm render --help)");
     const bool toStdout = std::strcmp(paths[1], "-") == 0;
 
+    // A file is written beside OUT and takes its name only when complete; never over the song.
+    if (!toStdout) {
+        const platform::OutputCheck check = platform::checkOutput(paths[1], paths, 1);
+        if (check.refusal != platform::OutputRefusal::None)
+            return fail("cannot write %s: %s", paths[1], whyNotWritten(check.refusal, paths[0]).c_str());
+    }
+
     if (!loadSongFile(paths[0])) return 1;
 
     if (toStdout) platform::setBinaryStandardOutput();
-    std::FILE* out = toStdout ? stdout : platform::openStream(paths[1], "wb");
+    platform::OutputFile* output = toStdout ? nullptr : platform::beginOutput(paths[1], false);
+    std::FILE* out = toStdout ? stdout : output != nullptr ? platform::outputStream(output) : nullptr;
     if (!out) {
         xm::unloadSong();
         return fail("cannot write %s", paths[1]);
@@ -130,7 +147,10 @@ int runRender(int argc, char** argv) {
         wavHeader(header, dataBytes > 0xFFFFFFDBu ? 0xFFFFFFDBu : std::uint32_t(dataBytes));
         if (std::fseek(out, 0, SEEK_SET) != 0 || std::fwrite(header, 1, sizeof header, out) != sizeof header)
             writeFailed = true;
-        if (std::fclose(out) != 0) writeFailed = true;
+        if (writeFailed)
+            platform::abandonOutput(output);
+        else if (!platform::finishOutput(output))
+            writeFailed = true;
     } else if (std::fflush(out) != 0) {
         writeFailed = true;
     }
