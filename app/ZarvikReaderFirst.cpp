@@ -21,6 +21,17 @@ namespace {
 constexpr int missingBitmapResource = 99;
 // The song: raw-data resource 1 of the program itself.
 constexpr std::uintptr_t songResource = 1;
+
+// A drop is one input, not the program: one that cannot be read for any reason, memory included,
+// is refused as one that does not open is, and the shown document stays.
+const char* showDrop(const std::string& path, int height) {
+    try {
+        return showDroppedDocument(path.c_str(), height) ? "drop shown" : "drop not opened";
+    } catch (const std::exception&) {
+        return "drop not read";
+    }
+}
+
 }  // namespace
 
 ZarvikReaderFirst::ZarvikReaderFirst(bool fullscreen, const char* path) : GLWindow(fullscreen), path(path) {}
@@ -65,8 +76,7 @@ void ZarvikReaderFirst::update(double dt) {
     }
     // Between frames, on the thread that reads the document for every frame.
     std::string dropped;
-    if (takeDroppedPath(dropped))
-        hooks::note(showDroppedDocument(dropped.c_str(), height) ? "drop shown" : "drop not opened");
+    if (takeDroppedPath(dropped)) hooks::note(showDrop(dropped, height));
     if (!scene->update(dt)) running = false;
 }
 

@@ -12,6 +12,9 @@ class File;
 // Null when missing, not a regular file (a directory, device, FIFO or socket), unreadable, or the
 // empty path. Never waits: a FIFO without a writer is refused at once.
 File* openFile(const char* path);
+enum class OpenFailure { None, Missing, Directory, NotRegularFile, PermissionDenied, LinkLoop, Other };
+// Why openFile(path) refuses `path`, asked after it did (None: it would open now). Never waits.
+OpenFailure whyNotOpened(const char* path);
 // Reads up to n bytes at the current offset; the count read, 0 at the end, -1 on error.
 std::int64_t readFile(File* file, void* destination, std::size_t n);
 bool seekFile(File* file, std::int64_t offsetFromStart);

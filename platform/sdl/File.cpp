@@ -29,6 +29,33 @@ File* openFile(const char* path) {
     return new File{descriptor};
 }
 
+namespace {
+
+OpenFailure failureOf(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR: return OpenFailure::Missing;
+        case EACCES:
+        case EPERM: return OpenFailure::PermissionDenied;
+        case ELOOP: return OpenFailure::LinkLoop;
+        default: return OpenFailure::Other;
+    }
+}
+
+}  // namespace
+
+OpenFailure whyNotOpened(const char* path) {
+    if (path == nullptr || path[0] == '\0') return OpenFailure::Missing;
+    struct stat status {};
+    if (::stat(path, &status) != 0) return failureOf(errno);
+    if (S_ISDIR(status.st_mode)) return OpenFailure::Directory;
+    if (!S_ISREG(status.st_mode)) return OpenFailure::NotRegularFile;
+    const int descriptor = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return failureOf(errno);
+    ::close(descriptor);
+    return OpenFailure::None;
+}
+
 std::int64_t readFile(File* file, void* destination, std::size_t n) {
     ssize_t got;
     do {

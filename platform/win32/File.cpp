@@ -26,6 +26,32 @@ File* openFile(const char* path) {
     return new File{handle};
 }
 
+OpenFailure whyNotOpened(const char* path) {
+    if (path == nullptr || path[0] == '\0') return OpenFailure::Missing;
+    const std::wstring wide = widen(path);
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+        CloseHandle(handle);
+        return disk ? OpenFailure::None : OpenFailure::NotRegularFile;
+    }
+    switch (GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME: return OpenFailure::Missing;
+        case ERROR_ACCESS_DENIED: {
+            // A directory refuses a plain open with this error too.
+            const DWORD attributes = GetFileAttributesW(wide.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                return OpenFailure::Directory;
+            return OpenFailure::PermissionDenied;
+        }
+        case ERROR_CANT_RESOLVE_FILENAME: return OpenFailure::LinkLoop;
+        default: return OpenFailure::Other;
+    }
+}
+
 std::int64_t readFile(File* file, void* destination, std::size_t n) {
     // ReadFile counts in 32 bits; a short read is allowed by the contract.
     const DWORD wanted = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);

@@ -68,7 +68,7 @@ TEST(NfoTool, BadInputIsOneLineAndExitOne) {
         {"a directory", {"text", folder}, "is a directory"},
         {"a directory, png", {"png", folder, out}, "is a directory"},
         {"no output", {"png", art}, "FILE and OUT.png"},
-        {"two inputs for text", {"text", art, art}, "one FILE"},
+        {"three names for text", {"text", art, art, art}, "one FILE"},
         {"scale 0", {"png", "--scale", "0", art, out}, "--scale"},
         {"scale 9", {"png", "--scale", "9", art, out}, "--scale"},
         {"scale not a number", {"png", "--scale", "2x", art, out}, "--scale"},
@@ -93,7 +93,7 @@ TEST(NfoTool, AnUnreadableFileIsOneLineAndExitOne) {
     nfotest::writeFile(locked, "secret\n");
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     const std::string prefix = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    expectOneLineError(run({"text", locked}, "", prefix), "unreadable", "cannot be read");
+    expectOneLineError(run({"text", locked}, "", prefix), "unreadable", "permission denied");
     // The same user and file with the permission back: the refusal came from the bits alone.
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
     const auto readable = run({"text", locked}, "", prefix);

@@ -169,7 +169,7 @@ int text(int argc, char** argv) {
         else if (option.size() > 1 && option[0] == '-') return fail("text: unknown option " + option + " (try zarvik-nfo --help)");
         else names.push_back(argv[i]);
     }
-    if (names.size() != 1 && names.size() != 2) return fail("text takes FILE and maybe OUT (try zarvik-nfo --help)");
+    if (names.size() != 1 && names.size() != 2) return fail("text takes one FILE and maybe OUT (try zarvik-nfo --help)");
     const bool toFile = names.size() == 2 && std::strcmp(names[1], "-") != 0;
     if (toFile) checkOutput(names[1], names[0]);
     loadInput(names[0], utf8);
