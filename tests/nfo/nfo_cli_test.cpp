@@ -1,5 +1,6 @@
 // zarvik-nfo run as a program: its errors, the text it writes for every byte, standard input,
 // the PNG options, and round trips through UTF-8 over real files.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -55,6 +56,8 @@ TEST(NfoTool, BadInputIsOneLineAndExitOne) {
     const std::string art = tempPath("art.nfo"), folder = tempPath("folder"), out = tempPath("out.png");
     nfotest::writeFile(art, "art\n");
     std::filesystem::create_directories(folder);
+    const std::string loop = folder + "/loop.nfo";
+    std::filesystem::create_symlink("loop.nfo", loop);
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -79,9 +82,11 @@ TEST(NfoTool, BadInputIsOneLineAndExitOne) {
         {"a value missing at the end", {"png", art, out, "--time"}, "--time"},
         {"unknown option", {"text", "--wide", art}, "--wide"},
         {"output cannot be written", {"png", art, folder + "/no/such/dir/out.png"}, "cannot write"},
+        {"a loop of symbolic links", {"text", loop}, "too many levels of symbolic links"},
     };
     for (const Case& c : cases) expectOneLineError(run(c.args), c.what, c.says);
     EXPECT_FALSE(std::filesystem::exists(out));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(NfoTool, AnUnreadableFileIsOneLineAndExitOne) {
@@ -205,4 +210,59 @@ TEST(NfoTool, TextRoundTripsThroughUtf8) {
     const std::string again = tempPath("modern.txt");
     nfotest::writeFile(again, modern.out);
     EXPECT_EQ(run({"text", "--utf8", again}).out, modern.out);
+}
+
+namespace {
+
+// The largest resident set of any child this process has waited for, in KiB.
+long largestChildKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+TEST(NfoTool, APictureTooLargeIsRefusedBeforeDrawing) {
+    // 1,048,576 line feeds, the most lines a document has: 8,388,624 rows, far above the maximum.
+    const std::string lineFeeds = tempPath("line-feeds.nfo"), out = tempPath("out.png");
+    nfotest::writeFile(lineFeeds, std::string(1u << 20, '\n'));
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string cap;  // the sanitizer's shadow needs the whole address space
+#else
+    // Were the picture allocated whole, 24 GB: a program that tried ends here instead.
+    const std::string cap = "ulimit -v 4194304; exec ";
+#endif
+    expectOneLineError(run({"png", lineFeeds, out}, "", cap), "a million lines",
+                       "pixels is more than the 720,000,000 this program draws");
+    EXPECT_FALSE(std::filesystem::exists(out));
+    // The same lines in part are drawn: the limit is the picture's, not the document's.
+    const auto part = run({"png", "--lines", "1000:10", lineFeeds, out});
+    EXPECT_EQ(part.status, 0) << part.err;
+    EXPECT_EQ(readPng(nfotest::readFile(out)).height, 12 * 8);
+    std::remove(lineFeeds.c_str());
+    std::remove(out.c_str());
+}
+
+TEST(NfoTool, MemoryDoesNotGrowWithThePicturesHeight) {
+    // A picture 100 times as tall as another costs about the same memory: it is drawn and written
+    // a line at a time. Drawn whole, 20,000 lines held over 900 MB.
+    const std::string small = tempPath("small.nfo"), tall = tempPath("tall.nfo"), out = tempPath("out.png");
+    std::string line;
+    for (int c = 0; c < 79; ++c) line += static_cast<char>(0xB0 + c % 3);
+    line += '\n';
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += line;
+    nfotest::writeFile(small, text);
+    for (int i = 0; i < 99; ++i) text += std::string(text.data(), 200 * line.size());
+    nfotest::writeFile(tall, text);
+    const auto first = run({"png", small, out});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const long smallKiB = largestChildKiB();
+    const auto second = run({"png", tall, out});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(readPng(nfotest::readFile(out)).height, 20002 * 8);
+    EXPECT_LT(largestChildKiB(), smallKiB + 64 * 1024) << "a picture of 20,000 lines took "
+                                                       << largestChildKiB() / 1024 << " MB";
+    for (const std::string& path : {small, tall, out}) std::remove(path.c_str());
 }

@@ -104,7 +104,7 @@ protected:
         return r;
     }
 
-    // Every name in the folder with its bytes, its kind and its mode: what must not change.
+    // Every name in the folder with its kind, mode and bytes: what must not change.
     std::map<std::string, std::string> snapshot() {
         std::map<std::string, std::string> seen;
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -112,7 +112,11 @@ protected:
             const std::string path = entry.path().string();
             ::lstat(path.c_str(), &s);
             std::string what = std::to_string(s.st_mode) + ":";
-            if (S_ISREG(s.st_mode)) what += readFile(path);
+            // Its size and a hash, so that a failure prints a line rather than the file.
+            if (S_ISREG(s.st_mode)) {
+                const std::string bytes = readFile(path);
+                what += std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string>{}(bytes));
+            }
             if (S_ISLNK(s.st_mode)) what += fs::read_symlink(path).string();
             seen[entry.path().filename().string()] = what;
         }
