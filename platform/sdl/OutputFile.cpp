@@ -38,15 +38,21 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A symbolic link is written through: the file it names is replaced and the link stays.
-std::string targetOf(const char* path) {
+// A symbolic link is written through: the file it names is replaced (or made, when the link
+// dangles) and the link stays.
+std::string targetOf(const std::string& path, int depth = 0) {
     struct stat link {};
-    if (::lstat(path, &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-    char* resolved = ::realpath(path, nullptr);
-    if (resolved == nullptr) return path;  // dangling: the link itself is replaced
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string target = resolved;
+        std::free(resolved);
+        return target;
+    }
+    char named[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), named, sizeof named - 1);
+    if (length <= 0 || depth > 8) return path;
+    const std::string next(named, static_cast<std::size_t>(length));
+    return targetOf(next[0] == '/' ? next : folderOf(path) + "/" + next, depth + 1);
 }
 
 void syncFolder(const std::string& folder) {
@@ -61,7 +67,13 @@ void syncFolder(const std::string& folder) {
 OutputCheck checkOutput(const char* path, const char* const* inputs, std::size_t inputCount) {
     OutputCheck check;
     struct stat out {};
-    if (::stat(path, &out) != 0) return check;  // not there yet (or unreachable: making it fails)
+    if (::stat(path, &out) != 0) {
+        // Not there yet, or a link to where nothing is yet; anything else there (a loop of
+        // links, a name in a folder we may not search) is no file to replace.
+        struct stat name {};
+        if (errno != ENOENT && ::lstat(path, &name) == 0) check.refusal = OutputRefusal::NotRegularFile;
+        return check;
+    }
     if (S_ISDIR(out.st_mode)) {
         check.refusal = OutputRefusal::Directory;
         return check;

@@ -157,15 +157,18 @@ TEST_F(Output, OutNamingAnInputIsRefusedAndTheInputKept) {
     }
 }
 
-TEST_F(Output, AFifoIsRefusedAtOnceAndStaysAFifo) {
+TEST_F(Output, AFifoOrALoopOfLinksIsRefusedAtOnceAndStaysAsItWas) {
     ASSERT_EQ(::mkfifo((folder + "fifo").c_str(), 0666), 0);
+    fs::create_symlink("loop", folder + "loop");
     const auto before = snapshot();
     for (const Writer& w : writers()) {
-        // No reader ever comes: a program that opens the FIFO would wait until timeout ends it (124).
-        const Result r = run(w.command(folder, folder + "fifo"), "exec timeout 60 ");
-        EXPECT_EQ(r.status, 1) << w.name << ": " << r.err;
-        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << w.name << ": " << r.err;
-        EXPECT_EQ(snapshot(), before) << w.name;
+        for (const char* name : {"fifo", "loop"}) {
+            // No reader ever comes: a program that opened the FIFO would wait until timeout ended it (124).
+            const Result r = run(w.command(folder, folder + name), "exec timeout 60 ");
+            EXPECT_EQ(r.status, 1) << w.name << " onto " << name << ": " << r.err;
+            EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << w.name << ": " << r.err;
+            EXPECT_EQ(snapshot(), before) << w.name << " onto " << name;
+        }
     }
 }
 
@@ -211,9 +214,18 @@ TEST_F(Output, AReplacedFileKeepsItsModeAndANewOneHasTheUmasks) {
         EXPECT_TRUE(fs::is_symlink(folder + "to-old")) << w.name;
         EXPECT_EQ(readFile(folder + "old"), readFile(folder + "new")) << w.name;
 
+        // A link to where nothing is yet makes the file it names.
+        fs::remove(folder + "made");
+        fs::remove(folder + "to-made");
+        fs::create_symlink("made", folder + "to-made");
+        ASSERT_EQ(run(w.command(folder, folder + "to-made")).status, 0) << w.name;
+        EXPECT_TRUE(fs::is_symlink(folder + "to-made")) << w.name;
+        EXPECT_EQ(readFile(folder + "made"), readFile(folder + "new")) << w.name;
+
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-        EXPECT_EQ(names, (std::set<std::string>{"art.nfo", "song.xm", "old", "new", "to-old"})) << w.name;
+        EXPECT_EQ(names, (std::set<std::string>{"art.nfo", "song.xm", "old", "new", "to-old", "made", "to-made"}))
+            << w.name;
     }
 }
 
