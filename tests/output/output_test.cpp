@@ -281,3 +281,18 @@ TEST_F(Output, AKilledPackLeavesTheOldOutAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Output, APackOverTheRunningProgramIsRefused) {
+    // A copy of its own, so that no fault can touch the build's program.
+    fs::copy_file(ZARVIK_READER, folder + "reader");
+    fs::permissions(folder + "reader", fs::perms::owner_all);
+    const auto before = snapshot();
+    const Result r = run({folder + "reader", "--pack", folder + "reader", "--document", folder + "art.nfo"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("is this program"), std::string::npos) << r.err;
+    EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace
