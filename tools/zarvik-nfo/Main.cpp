@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "BmpFile.h"
-#include "PngFile.h"
+#include "PngOutput.h"
 #include "Render.h"
 #include "document/Document.h"
 #include "document/OpenFailure.h"
 #include "document/Utf8.h"
+#include "platform/Arguments.h"
 #include "platform/File.h"
-#include "platform/common/EmbeddedTable.h"
+#include "platform/Resources.h"
+#include "platform/Terminal.h"
 #include "zarvik/Version.h"
 
 namespace {
@@ -48,6 +49,7 @@ struct Failure {
 // Fills the process-wide document from FILE or standard input, by the reader's rules.
 void loadInput(const char* path, bool utf8) {
     if (std::strcmp(path, "-") == 0) {
+        platform::setBinaryStandardInput();
         std::vector<unsigned char> bytes;
         unsigned char chunk[65536];
         for (std::size_t got; bytes.size() <= standardInputLimit && (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
@@ -62,11 +64,22 @@ void loadInput(const char* path, bool utf8) {
     platform::closeFile(file);
 }
 
+// The bitmap's first stored row becomes the image's row 0, as the reader's texture takes it.
 resgen::Image readerAtlas() {
-    const platform::EmbeddedResource* resource = platform::embedded::find(platform::ResourceBitmap, atlasResource);
-    auto atlas = resource != nullptr ? resgen::decodeBmp24(resource->data, resource->size) : std::nullopt;
-    if (!atlas) throw Failure{"this program carries no glyph atlas"};
-    return *atlas;
+    platform::Bitmap* bitmap = platform::loadBitmap(atlasResource);
+    platform::BitmapInfo info{};
+    if (!platform::getBitmapInfo(bitmap, info) || info.bitsPerPixel != 24 || info.width <= 0 || info.height <= 0) {
+        platform::deleteBitmap(bitmap);
+        throw Failure{"this program carries no glyph atlas"};
+    }
+    resgen::Image atlas(info.width, info.height);
+    const std::size_t stride = (static_cast<std::size_t>(info.width) * 3 + 3) & ~std::size_t(3);
+    for (int y = 0; y < info.height; ++y) {
+        const auto* row = static_cast<const unsigned char*>(info.pixels) + stride * y;
+        for (int x = 0; x < info.width; ++x) atlas.at(x, y) = {row[3 * x + 2], row[3 * x + 1], row[3 * x], 255};
+    }
+    platform::deleteBitmap(bitmap);
+    return atlas;
 }
 
 bool parseLong(const char* text, long& value) {
@@ -117,10 +130,11 @@ int png(int argc, char** argv) {
     releaseDocument();
 
     if (std::strcmp(names[1], "-") == 0) {
-        const std::vector<std::uint8_t> bytes = resgen::encodePng(picture);
+        platform::setBinaryStandardOutput();
+        const std::vector<std::uint8_t> bytes = nfo::encodePng(picture);
         if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
             return fail("cannot write to standard output");
-    } else if (!resgen::writePngFile(names[1], picture)) {
+    } else if (!nfo::writePngFile(names[1], picture)) {
         return fail(std::string(names[1]) + ": cannot write");
     }
     return 0;
@@ -156,7 +170,14 @@ int text(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int rawArgc, char** rawArgv) {
+    // UTF-8 on every system (on Windows from the wide command line).
+    std::vector<std::string> arguments = platform::programArguments(rawArgc, rawArgv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const int argc = static_cast<int>(arguments.size());
+    char** const argv = pointers.data();
     if (argc < 2) return fail("no command: png or text (try zarvik-nfo --help)");
     const std::string command = argv[1];
     for (int i = 1; i < argc; ++i) {
