@@ -11,6 +11,7 @@ PROGRAMS: the installed programs, separated by commas. SMOKE_DIR holds reader_sm
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -251,6 +252,35 @@ def exact_command_line(s, probe, line):
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
 
 
+def check_licence_page(s, setup, smoke):
+    """The installer run as a user runs it: past the welcome page, its licence page shows the
+    licence, and goes on with Next (the licence asks no acceptance). Then the installer is ended."""
+    installer = subprocess.Popen(["wine", setup], cwd=s.directory, env=s.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    s.processes.append(installer)
+    caption = PRODUCT + " Setup"
+
+    def licence_page():
+        # Past the welcome page the window's caption ends in a blank.
+        for title in (caption, caption + " "):
+            box = s.probe("box", title)
+            if box and any(line.strip() for line in box.get("richtext", [])):  # filled once shown
+                return box
+        return None
+    try:
+        s.answer(caption, "&Next >")
+        page = smoke.wait_for("the licence page", licence_page)
+        with open(LICENSE, encoding="utf-8") as f:
+            wanted = [line.strip() for line in f.read().splitlines() if line.strip()]
+        shown = [line.strip() for line in page["richtext"] if line.strip()]
+        check(shown == wanted, "the licence page shows %r" % shown[:3])
+        check("&Next >" in page.get("button", []) and "I &Agree" not in page.get("button", []),
+              "the licence page's buttons are %r" % page.get("button"))
+    finally:
+        os.killpg(installer.pid, signal.SIGKILL)
+        installer.wait()
+
+
 def check_installer(setup, programs, smoke, probe, scratch, watch):
     class Tools:
         pass
@@ -272,6 +302,9 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         before = {ext: registry(s, "HKCR\\" + ext) for ext in EXTENSIONS}
         watch.lap("a fresh prefix")
+
+        check_licence_page(s, setup, smoke)
+        watch.lap("the licence page")
 
         check(wine(s, setup, "/S") == 0, "the installer failed")
         drive = os.path.join(tools.prefix, "drive_c")
