@@ -15,15 +15,17 @@ foreach(tool ${ZARVIK_HOST_TOOLS})
   list(APPEND host_byproducts ${host_binary_dir}/bin/${tool})
 endforeach()
 
-# The build machine's zarvik-xm too, which the Windows one's renders are held to (tests/win32).
+# The build machine's zarvik-xm and zarvik-nfo too, which the Windows ones' renders and pictures
+# are held to (tests/win32).
 set(ZARVIK_HOST_XM ${host_binary_dir}/bin/zarvik-xm)
-list(APPEND host_byproducts ${ZARVIK_HOST_XM})
+set(ZARVIK_HOST_NFO ${host_binary_dir}/bin/zarvik-nfo)
+list(APPEND host_byproducts ${ZARVIK_HOST_XM} ${ZARVIK_HOST_NFO})
 
 ExternalProject_Add(zarvik_host_tools
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${host_binary_dir}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZARVIK_TESTS=OFF
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${ZARVIK_HOST_TOOLS} zarvik-xm
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${ZARVIK_HOST_TOOLS} zarvik-xm zarvik-nfo
   BUILD_BYPRODUCTS ${host_byproducts}
   INSTALL_COMMAND ""
   BUILD_ALWAYS TRUE

@@ -10,6 +10,8 @@ bool terminalIsInteractive();
 // Standard output passes the bytes written to it unchanged (no line-end translation), for raw
 // data such as PCM.
 void setBinaryStandardOutput();
+// Standard input delivers the bytes as they are (no line-end translation, no end at Ctrl+Z).
+void setBinaryStandardInput();
 
 // Keys beyond the printable characters, which arrive as themselves. TerminalInterrupt stands
 // for an interrupt, hang-up or termination signal, which asks the program to end.

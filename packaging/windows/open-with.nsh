@@ -1,4 +1,4 @@
-; What the installer adds to the registry beyond what its template takes away again.
+; What the installer adds to the registry beyond its template, and what it takes away again.
 
 ; "Open with" for the viewer: an application entry listing the types it opens, and the viewer
 ; added to each type's own list. Nothing here sets a type's default program.
@@ -46,4 +46,18 @@
 !macro ZarvikVendorKeyUninstall VENDOR KEY
   DeleteRegKey SHCTX "Software\${VENDOR}\${KEY}"
   DeleteRegKey /ifempty SHCTX "Software\${VENDOR}"
+!macroend
+
+; What the template leaves out of the uninstall entry: where the program is, the silent
+; uninstall command, its size in KiB, and "no modify, no repair" as the numbers Windows reads
+; (the template writes them as strings).
+!macro ZarvikUninstallEntry KEY
+  !define /redef ZARVIK_UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${KEY}"
+  WriteRegStr SHCTX "${ZARVIK_UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr SHCTX "${ZARVIK_UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD SHCTX "${ZARVIK_UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD SHCTX "${ZARVIK_UNINSTALL_KEY}" "NoRepair" 1
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD SHCTX "${ZARVIK_UNINSTALL_KEY}" "EstimatedSize" "$0"
 !macroend

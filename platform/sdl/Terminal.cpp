@@ -34,6 +34,7 @@ int readByte(int timeoutMs) {
 bool terminalIsInteractive() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
 
 void setBinaryStandardOutput() {}  // POSIX streams never translate
+void setBinaryStandardInput() {}
 
 RawTerminal::RawTerminal() {
     termios settings{};

@@ -69,8 +69,9 @@ unsigned long x11WindowOf(SDL_Window* sdl) {
     return static_cast<unsigned long>(info.info.x11.window);
 }
 
-// The largest 32-bit image of the program's icon (the .ico the Windows build carries as APP_ICON)
-// becomes the window's icon. A program without one keeps the window manager's default.
+// The largest 32-bit bitmap image of the program's icon (the .ico the Windows build carries as
+// APP_ICON; its 256-pixel PNG entry is left to Windows) becomes the window's icon. A program
+// without one keeps the window manager's default.
 void setProgramIcon(SDL_Window* sdl) {
     const EmbeddedResource* icon = embedded::find(ResourceIcon, 1);
     if (icon == nullptr) return;

@@ -58,6 +58,8 @@ void setBinaryStandardOutput() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
 
+void setBinaryStandardInput() { _setmode(_fileno(stdin), _O_BINARY); }
+
 RawTerminal::RawTerminal() {
     // Consoles that know escape sequences act on them only when asked; older ones refuse the
     // flag, and showLine wipes with blanks there.

@@ -2,6 +2,8 @@
 // transparency mask with rows padded to 32 bits.
 #include "IcoFile.h"
 
+#include "PngFile.h"
+
 namespace resgen {
 namespace {
 
@@ -44,14 +46,14 @@ std::vector<std::uint8_t> iconImage(const Image& image) {
 
 std::vector<std::uint8_t> encodeIco(const std::vector<Image>& images) {
     std::vector<std::vector<std::uint8_t>> entries;
-    for (const Image& image : images) entries.push_back(iconImage(image));
+    for (const Image& image : images) entries.push_back(image.width >= 256 ? encodePng(image) : iconImage(image));
     std::vector<std::uint8_t> out;
     put16(out, 0);
     put16(out, 1);  // icon
     put16(out, static_cast<std::uint32_t>(images.size()));
     std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
-        out.push_back(static_cast<std::uint8_t>(images[i].width));  // 256 would be written as 0
+        out.push_back(static_cast<std::uint8_t>(images[i].width));  // 256 is written as 0
         out.push_back(static_cast<std::uint8_t>(images[i].height));
         out.push_back(0);  // no palette
         out.push_back(0);

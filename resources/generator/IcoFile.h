@@ -1,4 +1,6 @@
-// Icon files with one 32-bit image per size (bitmap entries, readable by every resource compiler).
+// Icon files with one 32-bit image per size: bitmap entries up to 255 pixels, which every resource
+// compiler and icon reader takes; the 256-pixel entry as a PNG file, the way Windows keeps its
+// own large icons (as a bitmap it would be a quarter of a megabyte).
 #pragma once
 
 #include <cstdint>

@@ -1,100 +1,16 @@
-// libpng reports failure by a long jump: encodeRows keeps nothing with a destructor between
-// setjmp and the calls that may jump, and the rows are laid out before it starts.
+// The platform layer's encoder (libpng here): one PNG writer for the generator and the tools.
 #include "PngFile.h"
 
-#include <png.h>
-
-#include <algorithm>
 #include <cstdio>
 
+#include "platform/PngEncoder.h"
+
 namespace resgen {
-namespace {
 
-void appendToVector(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void noFlush(png_structp) {}
-
-void writeToStream(png_structp png, png_bytep data, png_size_t length) {
-    if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length)
-        png_error(png, "write failed");
-}
-
-// Between setjmp and the calls that may jump, nothing is made that has a destructor: the band,
-// its RGB rows and their pointers are all laid out by the caller.
-bool encodeBands(std::FILE* file, int width, int bandHeight, int bandCount,
-                 const std::function<void(int, Image&)>& drawBand, Image& band, png_bytep rgb, png_bytepp rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    const auto height = static_cast<png_uint_32>(bandHeight) * static_cast<png_uint_32>(bandCount);
-    // The caller bounds the picture; libpng's own default stops at a million rows.
-    png_set_user_limits(png, static_cast<png_uint_32>(width), height);
-    png_set_write_fn(png, file, writeToStream, noFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int index = 0; index < bandCount; ++index) {
-        drawBand(index, band);
-        png_bytep to = rgb;
-        for (const Rgba& p : band.pixels) {
-            *to++ = p.r;
-            *to++ = p.g;
-            *to++ = p.b;
-        }
-        png_write_rows(png, rows, static_cast<png_uint_32>(bandHeight));
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool encodeRows(int width, int height, int colourType, png_bytepp rows, std::vector<std::uint8_t>* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, out, appendToVector, noFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-}  // namespace
+static_assert(sizeof(Rgba) == 4, "an image's pixels are packed red, green, blue and alpha bytes");
 
 std::vector<std::uint8_t> encodePng(const Image& image) {
-    const bool opaque = std::all_of(image.pixels.begin(), image.pixels.end(), [](const Rgba& p) { return p.a == 255; });
-    const int channels = opaque ? 3 : 4;
-    const std::size_t stride = static_cast<std::size_t>(image.width) * channels;
-    std::vector<png_byte> bytes(stride * image.height);
-    std::vector<png_bytep> rows(image.height);
-    for (int y = 0; y < image.height; ++y) {
-        png_bytep row = rows[y] = bytes.data() + stride * y;
-        for (int x = 0; x < image.width; ++x, row += channels) {
-            const Rgba& p = image.at(x, y);
-            row[0] = p.r;
-            row[1] = p.g;
-            row[2] = p.b;
-            if (!opaque) row[3] = p.a;
-        }
-    }
-    std::vector<std::uint8_t> out;
-    if (!encodeRows(image.width, image.height, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, rows.data(),
-                    &out))
-        out.clear();
-    return out;
+    return platform::encodePng(reinterpret_cast<const std::uint8_t*>(image.pixels.data()), image.width, image.height);
 }
 
 bool writePngFile(const std::string& path, const Image& image) {
@@ -104,17 +20,6 @@ bool writePngFile(const std::string& path, const Image& image) {
     if (file == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
-}
-
-bool writePngBands(std::FILE* file, int width, int bandHeight, int bandCount,
-                   const std::function<void(int index, Image& band)>& drawBand) {
-    if (width <= 0 || bandHeight <= 0 || bandCount <= 0) return false;
-    Image band(width, bandHeight, {0, 0, 0, 255});
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    std::vector<png_byte> rgb(stride * static_cast<std::size_t>(bandHeight));
-    std::vector<png_bytep> rows(static_cast<std::size_t>(bandHeight));
-    for (int y = 0; y < bandHeight; ++y) rows[static_cast<std::size_t>(y)] = rgb.data() + stride * y;
-    return encodeBands(file, width, bandHeight, bandCount, drawBand, band, rgb.data(), rows.data());
 }
 
 }  // namespace resgen

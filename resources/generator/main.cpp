@@ -34,7 +34,7 @@ static constexpr BitmapResource bitmapResources[] = {
     {7, "auto-scroll", "auto-scroll.bmp", 114, 114},
 };
 
-static constexpr int iconScales[] = {1, 2, 3};  // app.ico: 16, 32 and 48 pixels from the 16-pixel picture
+static constexpr int iconScales[] = {1, 2, 3, 16};  // app.ico: 16, 32, 48 and 256 pixels from the 16-pixel picture
 static constexpr int themeIconScales[] = {1, 2, 3, 8, 16};  // the installed PNGs: 16 to 256 pixels
 static constexpr int songId = 1;
 static constexpr int iconId = 1;

@@ -31,7 +31,8 @@ def start_without_question(s, t, *arguments):
 
 
 def largest_icon_image(path):
-    """(side, [ARGB]) of the largest 32-bit image in an .ico file, top row first."""
+    """(side, [ARGB]) of the largest 32-bit bitmap image in an .ico file, top row first (a PNG entry,
+    Windows' form for 256 pixels, is not one the window takes)."""
     with open(path, "rb") as f:
         data = f.read()
     count = struct.unpack_from("<H", data, 4)[0]
@@ -39,7 +40,8 @@ def largest_icon_image(path):
     for i in range(count):
         side, _, _, _, _, bits, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
         side = side or 256
-        if bits == 32 and (best is None or side > best[0]):
+        bitmap = struct.unpack_from("<I", data, offset)[0] == 40
+        if bits == 32 and bitmap and (best is None or side > best[0]):
             best = (side, offset)
     side, offset = best
     pixels = []

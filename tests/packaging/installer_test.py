@@ -1,7 +1,9 @@
 """The Windows packages, built from this build tree: the zip's contents and what its programs
-carry (stripped, version resource, manifest, icon); then the installer run silently in a fresh
-Wine prefix, the installed viewer started on a .nfo file the way Explorer's "Open with" starts
-it, the registry's "Open with" entries, and the uninstaller taking away what was installed.
+carry (stripped, version resource, manifest, icon up to 256 pixels); the installer's own version
+resource; then the installer run silently in a fresh Wine prefix, its uninstall entry, installed
+again into another folder over the first install, the installed viewer started on a .nfo file
+the way Explorer's "Open with" starts it, the registry's "Open with" entries, and the entry's
+quiet uninstall command taking away what was installed.
 
 usage: installer_test.py BUILD_DIR VERSION PROGRAMS SMOKE_DIR WIN32PROBE
 PROGRAMS: the installed programs, separated by commas. SMOKE_DIR holds reader_smoke.py."""
@@ -9,6 +11,7 @@ PROGRAMS: the installed programs, separated by commas. SMOKE_DIR holds reader_sm
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -17,11 +20,18 @@ import time
 import zipfile
 
 PRODUCT = "Zarvik Reader"
+SHIPPED = {"zarvik-reader", "zarvik-xm", "zarvik-nfo"}
+LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
 EXTENSIONS = (".nfo", ".diz", ".asc")
 APPLICATION_KEY = "HKCR\\Applications\\zarvik-reader.exe"
 VENDOR_KEY = "HKLM\\Software\\The Zarvik Reader developers"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
-RT_ICON_GROUP, RT_VERSION, RT_MANIFEST = 14, 16, 24
+RT_ICON, RT_ICON_GROUP, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+ICON_SIDES = [16, 32, 48, 256]
+# The Windows versions the manifests name: 7, 8, 8.1, and 10 with 11.
+SUPPORTED_OS = {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
 class Failure(Exception):
@@ -94,14 +104,8 @@ def pe_resources(data):
     return found
 
 
-def check_program(name, data):
-    # Stripped: no COFF symbol table left.
-    header = struct.unpack_from("<I", data, 0x3C)[0]
-    symbols, count = struct.unpack_from("<II", data, header + 12)
-    check(symbols == 0 and count == 0, "%s is not stripped (%d symbols)" % (name, count))
-    resources = pe_resources(data)
-    check((RT_ICON_GROUP, "APP_ICON") in resources, "%s has no icon" % name)
-
+def check_version(name, resources):
+    """The version resource's numbers and names, for a program or the installer."""
     version = resources.get((RT_VERSION, 1))
     check(version is not None, "%s has no version resource" % name)
     fixed = version.find(struct.pack("<I", 0xFEEF04BD))
@@ -114,12 +118,41 @@ def check_program(name, data):
     check(strings.get("ProductVersion") == VERSION, "%s: product version %r" % (name, strings.get("ProductVersion")))
     check(strings.get("FileDescription"), "%s: no file description" % name)
     check(strings.get("OriginalFilename") == name, "%s: original file name %r" % (name, strings.get("OriginalFilename")))
+    check("2026" in strings.get("LegalCopyright", ""), "%s: copyright %r" % (name, strings.get("LegalCopyright")))
+
+
+def check_icon(name, resources):
+    """The group's images, 16 to 256 pixels; the 256-pixel one a PNG, as Windows keeps it."""
+    group = resources.get((RT_ICON_GROUP, "APP_ICON"))
+    check(group is not None, "%s has no icon" % name)
+    count = struct.unpack_from("<H", group, 4)[0]
+    images = {}
+    for i in range(count):
+        width, height, _, _, _, bits, _, image = struct.unpack_from("<BBBBHHIH", group, 6 + 14 * i)
+        images[width or 256] = (height or 256, bits, resources.get((RT_ICON, image), b""))
+    check(sorted(images) == ICON_SIDES, "%s: icon images of %r pixels" % (name, sorted(images)))
+    for side, (height, bits, image) in images.items():
+        check(height == side and bits == 32, "%s: the %d-pixel icon is %d high, %d bits" % (name, side, height, bits))
+        check(image[:8] == PNG_SIGNATURE if side == 256 else image[:4] == struct.pack("<I", 40),
+              "%s: the %d-pixel icon image is not stored as Windows reads it" % (name, side))
+
+
+def check_program(name, data):
+    # Stripped: no COFF symbol table left.
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    symbols, count = struct.unpack_from("<II", data, header + 12)
+    check(symbols == 0 and count == 0, "%s is not stripped (%d symbols)" % (name, count))
+    resources = pe_resources(data)
+    check_icon(name, resources)
+    check_version(name, resources)
 
     manifest = resources.get((RT_MANIFEST, 1), b"").decode("utf-8", errors="replace")
     check("PerMonitorV2" in manifest and "true/pm" in manifest, "%s: the manifest asks no per-monitor DPI awareness"
           % name)
     check('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' in manifest,
           "%s: the manifest asks no common controls 6" % name)
+    named = set(re.findall(r'<supportedOS Id="([^"]+)"', manifest))
+    check(named == SUPPORTED_OS, "%s: the manifest names the Windows versions %r" % (name, sorted(named)))
 
 
 def check_zip(path, programs):
@@ -133,12 +166,15 @@ def check_zip(path, programs):
         for text in ("README.txt", "LICENSE.txt"):
             body = archive.read(top + text)
             check(body.count(b"\r\n") == body.count(b"\n") > 0, text + " lacks Windows line ends")
-        check(b"Copyright" in archive.read(top + "LICENSE.txt"), "LICENSE.txt holds no copyright notice")
+        with open(LICENSE, "rb") as f:
+            notice = f.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+        check(archive.read(top + "LICENSE.txt") == notice, "LICENSE.txt is not the licence with CR LF line ends")
 
 
 # --- the installer under Wine -------------------------------------------------------------
-def registry(s, key, value=None):
-    """The key's values as {name: data} ("" for the default), or None when there is no key."""
+def registry(s, key, value=None, typed=False):
+    """The key's values as {name: data} ("" for the default), or None when there is no key;
+    typed: {name: (type, data)}, such as ("REG_DWORD", "0x1")."""
     result = subprocess.run(["wine", "reg", "query", key], env=s.env, stdin=subprocess.DEVNULL,
                             capture_output=True, text=True)
     if result.returncode != 0:
@@ -152,7 +188,8 @@ def registry(s, key, value=None):
         elif in_key and line.startswith("    "):
             parts = re.split(r" {4}", line.strip(), maxsplit=2)
             name = "" if parts[0] == "(Default)" else parts[0]
-            values[name] = parts[2] if len(parts) > 2 else ""
+            data = parts[2] if len(parts) > 2 else ""
+            values[name] = (parts[1] if len(parts) > 1 else "", data) if typed else data
     return values
 
 
@@ -186,6 +223,64 @@ def bars_at_top(pixels):
     return any(bar[y] and bar[y + 16] for y in range(len(bar) - 16))
 
 
+def check_installed(s, folder, windows_folder, wanted):
+    """The program folder's files and the uninstall entry of an install into `windows_folder`."""
+    installed = set(os.listdir(folder)) if os.path.isdir(folder) else set()
+    check(installed == wanted, "%s holds %r" % (windows_folder, sorted(installed)))
+    entry = registry(s, UNINSTALL_KEY, typed=True) or {}
+    expected = {
+        "DisplayName": ("REG_SZ", PRODUCT),
+        "DisplayVersion": ("REG_SZ", VERSION),
+        "InstallLocation": ("REG_SZ", windows_folder),
+        "UninstallString": ("REG_SZ", '"%s\\Uninstall.exe"' % windows_folder),
+        "QuietUninstallString": ("REG_SZ", '"%s\\Uninstall.exe" /S' % windows_folder),
+        "NoModify": ("REG_DWORD", "0x1"),
+        "NoRepair": ("REG_DWORD", "0x1"),
+    }
+    for name, value in expected.items():
+        check(entry.get(name) == value, "the uninstall entry's %s is %r, not %r" % (name, entry.get(name), value))
+    # In KiB, as the files take it (each rounded to whole KiB at most).
+    kind, size = entry.get("EstimatedSize", ("", "0"))
+    files = sum(os.path.getsize(os.path.join(folder, f)) for f in installed)
+    check(kind == "REG_DWORD" and abs(int(size, 16) - files / 1024) <= len(installed),
+          "the uninstall entry's EstimatedSize is %s %s for %d bytes of files" % (kind, size, files))
+
+
+def exact_command_line(s, probe, line):
+    """Runs the command line exactly as written (the probe starts it) and gives its status."""
+    return subprocess.run(["wine", probe, "run", line.encode("utf-8").hex()], env=s.env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+
+
+def check_licence_page(s, setup, smoke):
+    """The installer run as a user runs it: past the welcome page, its licence page shows the
+    licence, and goes on with Next (the licence asks no acceptance). Then the installer is ended."""
+    installer = subprocess.Popen(["wine", setup], cwd=s.directory, env=s.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    s.processes.append(installer)
+    caption = PRODUCT + " Setup"
+
+    def licence_page():
+        # Past the welcome page the window's caption ends in a blank.
+        for title in (caption, caption + " "):
+            box = s.probe("box", title)
+            if box and any(line.strip() for line in box.get("richtext", [])):  # filled once shown
+                return box
+        return None
+    try:
+        s.answer(caption, "&Next >")
+        page = smoke.wait_for("the licence page", licence_page)
+        with open(LICENSE, encoding="utf-8") as f:
+            wanted = [line.strip() for line in f.read().splitlines() if line.strip()]
+        shown = [line.strip() for line in page["richtext"] if line.strip()]
+        check(shown == wanted, "the licence page shows %r" % shown[:3])
+        check("&Next >" in page.get("button", []) and "I &Agree" not in page.get("button", []),
+              "the licence page's buttons are %r" % page.get("button"))
+    finally:
+        os.killpg(installer.pid, signal.SIGKILL)
+        installer.wait()
+
+
 def check_installer(setup, programs, smoke, probe, scratch, watch):
     class Tools:
         pass
@@ -208,12 +303,14 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
         before = {ext: registry(s, "HKCR\\" + ext) for ext in EXTENSIONS}
         watch.lap("a fresh prefix")
 
+        check_licence_page(s, setup, smoke)
+        watch.lap("the licence page")
+
         check(wine(s, setup, "/S") == 0, "the installer failed")
         drive = os.path.join(tools.prefix, "drive_c")
         folder = os.path.join(drive, "Program Files", PRODUCT)
-        installed = set(os.listdir(folder)) if os.path.isdir(folder) else set()
         wanted = {p + ".exe" for p in programs} | {"README.txt", "LICENSE.txt", "Uninstall.exe"}
-        check(installed == wanted, "Program Files\\%s holds %r" % (PRODUCT, sorted(installed)))
+        check_installed(s, folder, "C:\\Program Files\\" + PRODUCT, wanted)
         menu = os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", PRODUCT)
         link = os.path.join(menu, PRODUCT + ".lnk")
         check(os.path.isfile(link), "no Start-menu entry")
@@ -223,12 +320,26 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
               "the Start-menu entry does not start the viewer")
         watch.lap("silent install")
 
-        xm = subprocess.run(["wine", os.path.join(folder, "zarvik-xm.exe"), "--version"], env=s.env,
-                            stdin=subprocess.DEVNULL, capture_output=True, text=True)
-        check(xm.stdout.strip() == "zarvik-xm " + VERSION, "the installed zarvik-xm --version: %r" % xm.stdout)
+        # Again, into another folder: the first install goes, all of it.
+        old_folder = folder
+        folder = os.path.join(drive, "Other Programs", PRODUCT)
+        windows_folder = "C:\\Other Programs\\" + PRODUCT
+        # /D= takes the rest of the line, blanks and all, unquoted: the command line as written.
+        line = '"Z:%s" /S /D=%s' % (setup.replace("/", "\\"), windows_folder)
+        check(exact_command_line(s, tools.probe, line) == 0, "the installer into another folder failed")
+        left = sorted(os.listdir(old_folder)) if os.path.exists(old_folder) else None
+        check(left is None, "installing into another folder left the first install's folder with %r" % left)
+        check_installed(s, folder, windows_folder, wanted)
+        check(os.path.isfile(link), "no Start-menu entry after installing into another folder")
+        watch.lap("installed again, into another folder")
+
+        for tool in ("zarvik-xm", "zarvik-nfo"):
+            said = subprocess.run(["wine", os.path.join(folder, tool + ".exe"), "--version"], env=s.env,
+                                  stdin=subprocess.DEVNULL, capture_output=True, text=True)
+            check(said.stdout.strip() == "%s %s" % (tool, VERSION), "the installed %s --version: %r" % (tool, said.stdout))
 
         command = (registry(s, APPLICATION_KEY + "\\shell\\open\\command") or {}).get("")
-        exe = "C:\\Program Files\\%s\\zarvik-reader.exe" % PRODUCT
+        exe = windows_folder + "\\zarvik-reader.exe"
         check(command == '"%s" "%%1"' % exe, "the viewer's open command is %r" % command)
         types = registry(s, APPLICATION_KEY + "\\SupportedTypes") or {}
         for ext in EXTENSIONS:
@@ -257,7 +368,9 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
         smoke.end_with(s, "Escape")
         watch.lap("the installed viewer shows the file")
 
-        check(wine(s, os.path.join(folder, "Uninstall.exe"), "/S") == 0, "the uninstaller failed")
+        # As the system's list of programs runs it when asked to remove it silently.
+        quiet = registry(s, UNINSTALL_KEY)["QuietUninstallString"]
+        check(exact_command_line(s, tools.probe, quiet) == 0, "the uninstaller failed")
         # It runs on from a copy of itself in the temporary folder: wait until it is done with all.
         try:
             smoke.wait_for("the uninstaller", lambda: not os.path.exists(folder) and not os.path.exists(menu)
@@ -287,6 +400,9 @@ def main():
         return 2
     build_dir, VERSION, programs, smoke_dir, probe = sys.argv[1:]
     programs = programs.split(",")
+    if not SHIPPED <= set(programs):
+        print("FAILED: the packages leave out %r" % sorted(SHIPPED - set(programs)))
+        return 1
     sys.path.insert(0, smoke_dir)
     import reader_smoke
     scratch = tempfile.mkdtemp(prefix="zarvik-installer-")
@@ -295,6 +411,7 @@ def main():
         archive, setup = build_packages(build_dir, os.path.join(scratch, "out"))
         watch.lap("cpack: zip and installer")
         check_zip(archive, programs)
+        check_version(os.path.basename(setup), pe_resources(open(setup, "rb").read()))
         check_installer(setup, programs, reader_smoke, os.path.abspath(probe), scratch, watch)
     except (Failure, reader_smoke.Failure) as failure:
         print("FAILED: %s" % failure)

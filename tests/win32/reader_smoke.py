@@ -7,6 +7,7 @@ WINEPREFIX names the Wine prefix (default: wine-prefix beside the executables' b
 
 import functools
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -96,8 +97,13 @@ class Session:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, *exc):
         self.close()
+        # A passing run leaves nothing behind; a failing one its files, for a look.
+        if kind is None:
+            shutil.rmtree(self.directory, ignore_errors=True)
+        else:
+            print("the session's files are kept in " + self.directory)
 
     # --- the programs -------------------------------------------------------------------
     def record(self):

@@ -1,6 +1,7 @@
 // Looks at another program's windows from inside the same Wine session, as an accessibility tool
 // would: a message box's text, buttons and icon; a top-level window's class, styles and sizes.
-//   win32probe box CAPTION            text, buttons and the icon's place of the box with that caption
+//   win32probe box CAPTION            text, buttons and the icon's place of the box with that caption;
+//                                     for a dialog, also the lines of its rich-text fields
 //   win32probe icons RRGGBB W H       the system's box icons drawn over that colour, as hex RGB
 //   win32probe click CAPTION LABEL    presses the box's button with that label
 //   win32probe window TITLE           class, styles, outer rectangle and client size
@@ -8,6 +9,7 @@
 //                                     as written, waits, and exits with the program's status
 //   win32probe start HEX              starts it and exits at once
 // Exits 1 when the window is not there (yet).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,24 @@ BOOL CALLBACK describeChild(HWND child, LPARAM) {
         std::printf("text: %s\n", textOf(child).c_str());
     } else if (kind == "Button") {
         std::printf("button: %s\n", textOf(child).c_str());
+    } else if (kind.rfind("RichEdit", 0) == 0) {
+        // A licence page's text, one field per line (the control ends lines with CR). Asked for
+        // by message: GetWindowText gives another process's controls only their captions.
+        const auto length = static_cast<int>(SendMessageW(child, WM_GETTEXTLENGTH, 0, 0));
+        std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+        wide.resize(static_cast<std::size_t>(
+            SendMessageW(child, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(wide.data()))));
+        std::string text(static_cast<std::size_t>(
+                             WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                                 nullptr, nullptr)), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                            static_cast<int>(text.size()), nullptr, nullptr);
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+            std::printf("richtext: %s\n", text.substr(start, end - start).c_str());
+            start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        }
     }
     return TRUE;
 }

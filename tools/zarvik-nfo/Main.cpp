@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "BmpFile.h"
-#include "PngFile.h"
+#include "PngOutput.h"
 #include "Render.h"
 #include "document/Document.h"
 #include "document/OpenFailure.h"
 #include "document/Utf8.h"
+#include "platform/Arguments.h"
 #include "platform/File.h"
 #include "platform/OutputFile.h"
-#include "platform/common/EmbeddedTable.h"
+#include "platform/Resources.h"
+#include "platform/Terminal.h"
 #include "zarvik/Version.h"
 
 namespace {
@@ -54,6 +55,7 @@ struct Failure {
 // Fills the process-wide document from FILE or standard input, by the reader's rules.
 void loadInput(const char* path, bool utf8) {
     if (std::strcmp(path, "-") == 0) {
+        platform::setBinaryStandardInput();
         std::vector<unsigned char> bytes;
         unsigned char chunk[65536];
         for (std::size_t got; bytes.size() <= standardInputLimit && (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
@@ -82,11 +84,22 @@ void checkOutput(const char* out, const char* input) {
     }
 }
 
+// The bitmap's first stored row becomes the image's row 0, as the reader's texture takes it.
 resgen::Image readerAtlas() {
-    const platform::EmbeddedResource* resource = platform::embedded::find(platform::ResourceBitmap, atlasResource);
-    auto atlas = resource != nullptr ? resgen::decodeBmp24(resource->data, resource->size) : std::nullopt;
-    if (!atlas) throw Failure{"this program carries no glyph atlas"};
-    return *atlas;
+    platform::Bitmap* bitmap = platform::loadBitmap(atlasResource);
+    platform::BitmapInfo info{};
+    if (!platform::getBitmapInfo(bitmap, info) || info.bitsPerPixel != 24 || info.width <= 0 || info.height <= 0) {
+        platform::deleteBitmap(bitmap);
+        throw Failure{"this program carries no glyph atlas"};
+    }
+    resgen::Image atlas(info.width, info.height);
+    const std::size_t stride = (static_cast<std::size_t>(info.width) * 3 + 3) & ~std::size_t(3);
+    for (int y = 0; y < info.height; ++y) {
+        const auto* row = static_cast<const unsigned char*>(info.pixels) + stride * y;
+        for (int x = 0; x < info.width; ++x) atlas.at(x, y) = {row[3 * x + 2], row[3 * x + 1], row[3 * x], 255};
+    }
+    platform::deleteBitmap(bitmap);
+    return atlas;
 }
 
 bool parseLong(const char* text, long& value) {
@@ -143,9 +156,10 @@ int png(int argc, char** argv) {
                       " pixels is more than the 720,000,000 this program draws (--lines draws a part)"};
     const auto draw = [&painter](int index, resgen::Image& band) { painter.draw(index, band); };
     const auto writeTo = [&](std::FILE* stream) {
-        return resgen::writePngBands(stream, layout.width, layout.bandHeight, static_cast<int>(layout.bandCount), draw);
+        return nfo::writePngBands(stream, layout.width, layout.bandHeight, static_cast<int>(layout.bandCount), draw);
     };
     if (std::strcmp(names[1], "-") == 0) {
+        platform::setBinaryStandardOutput();
         if (!writeTo(stdout) || std::fflush(stdout) != 0) return fail("cannot write to standard output");
     } else {
         platform::OutputFile* output = platform::beginOutput(names[1], false);
@@ -196,7 +210,14 @@ int text(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int rawArgc, char** rawArgv) {
+    // UTF-8 on every system (on Windows from the wide command line).
+    std::vector<std::string> arguments = platform::programArguments(rawArgc, rawArgv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const int argc = static_cast<int>(arguments.size());
+    char** const argv = pointers.data();
     if (argc < 2) return fail("no command: png or text (try zarvik-nfo --help)");
     const std::string command = argv[1];
     for (int i = 1; i < argc; ++i) {

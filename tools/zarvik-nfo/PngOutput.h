@@ -1,0 +1,17 @@
+// The drawn picture as a PNG file, made by the platform's encoder one band at a time.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+
+#include "Image.h"
+
+namespace nfo {
+
+// An opaque picture of `bandCount` bands of `bandHeight` rows written to `file`, holding only one
+// band: `drawBand(index, band)` fills band `index` of the `width` x `bandHeight` image `band`,
+// which it must not resize. False when encoding or writing fails.
+bool writePngBands(std::FILE* file, int width, int bandHeight, int bandCount,
+                   const std::function<void(int index, resgen::Image& band)>& drawBand);
+
+}  // namespace nfo
