@@ -65,13 +65,14 @@ def wait_for(what, condition, timeout=WAIT, poll=POLL):
 
 def wait_agreed(what, judge, take, timeout=WAIT):
     """Takes pictures with `take` until two in a row get the same true judgement from `judge`;
-    returns that judgement. One picture may catch a frame in passing; two that agree do not."""
+    returns the second. One picture may catch a frame in passing; two that agree do not."""
     last = [None]
 
     def agreed():
-        verdict = judge(take())
+        picture = take()
+        verdict = judge(picture)
         previous, last[0] = last[0], verdict
-        return verdict if verdict and verdict == previous else None
+        return picture if verdict and verdict == previous else None
     return wait_for(what, agreed, timeout)
 
 

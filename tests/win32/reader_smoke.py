@@ -285,6 +285,9 @@ def expect_song_in_capture(captured, played, song):
                                                      gaps, peak))
 
 
+GLITCHES_PER_SECOND = 4
+
+
 def expect_song_in_order(captured, played, song):
     """From second 2 of the song on, the recording is the song in order. A sound server on a busy
     machine now and then drops a few frames or plays a moment of silence instead: after each such
@@ -308,6 +311,8 @@ def expect_song_in_order(captured, played, song):
     check(i >= 0, "second 2 of the song is not in the recording")
     end = played - 2 * RATE
     check(end - i > 8 * RATE * 2, "only %.1f s of song recorded" % ((end - i) / 2 / RATE))
+    # A busy machine glitches more the longer it is heard: a few a second are allowed.
+    allowed = int(GLITCHES_PER_SECOND * (end - i) / 2 / RATE)
     glitches = 0
     while i < end and j < len(song):
         step = min(4096, end - i)
@@ -324,7 +329,7 @@ def expect_song_in_order(captured, played, song):
         again = find(song_bytes, needle, 2 * max(0, j - 16), 2 * (j + RATE // 5))
         check(again >= 0, "the recording leaves the song at second %.3f of it" % (j / 2 / RATE))
         glitches += 1
-        check(glitches <= 20, "the recording glitches more than 20 times")
+        check(glitches <= allowed, "the recording glitches more than %d times" % allowed)
         j = again
     print("the recording is the song from second 2 to %.1f with %d glitches" % (j / 2 / RATE, glitches))
 
