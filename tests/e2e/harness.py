@@ -7,6 +7,7 @@ import os
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -163,15 +164,24 @@ class Session:
         lock = "/tmp/.X%s-lock" % number
         try:
             with open(lock) as file:
-                owner = int(file.read().strip() or 0)
+                if int(file.read().strip() or 0) == self.server.pid:
+                    os.remove(lock)
         except (OSError, ValueError):
-            return
-        if owner == self.server.pid:
-            for path in (lock, "/tmp/.X11-unix/X" + number):
-                try:
-                    os.remove(path)
-                except FileNotFoundError:
-                    pass
+            pass
+        # Another server may have taken the number since: its socket answers, and stays.
+        path = "/tmp/.X11-unix/X" + number
+        client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            client.connect(path)
+        except ConnectionRefusedError:
+            try:
+                os.remove(path)
+            except FileNotFoundError:
+                pass
+        except OSError:
+            pass
+        finally:
+            client.close()
 
     def __enter__(self):
         return self

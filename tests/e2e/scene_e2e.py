@@ -266,17 +266,14 @@ def write_bar_document(path):
         file.write(b"\xdb" * 80 + b"\r\n" + b"a file of its own\r\n")
 
 
-def expect_bar_document_shown(s, v):
-    check("document lines 2" in s.trace(), "not the two-line document: %r" % s.trace()[:3])
-    v.wait_shows("the file's bar at the top", solid_top_line)
-
-
 def case_file_on_the_command_line_is_shown(t):
+    # The product viewer, judged by pictures alone: the package's test runs this case with the
+    # viewer it unpacked in both places.
     with Session(t) as s:
         path = os.path.join(s.directory, "art.nfo")
         write_bar_document(path)
-        v = start(s, t, arguments=(path,))
-        expect_bar_document_shown(s, v)
+        v = start(s, t, arguments=(path,), binary=t.viewer)
+        v.wait_shows("the file's bar at the top", solid_top_line)
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 
@@ -285,7 +282,8 @@ def case_readme_in_the_working_directory_is_shown(t):
     with Session(t) as s:
         write_bar_document(os.path.join(s.directory, "readme.nfo"))
         v = start(s, t)
-        expect_bar_document_shown(s, v)
+        check("document lines 2" in s.trace(), "not the two-line document: %r" % s.trace()[:3])
+        v.wait_shows("readme.nfo's bar at the top", solid_top_line)
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 
