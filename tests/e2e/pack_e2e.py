@@ -1,7 +1,8 @@
 """A reader of one's own end to end: zarvik-reader --pack writes a copy with a document and a song
-inside; the copy, run in a real window with a PulseAudio null sink as its sound card, shows that
-document and plays that song (the recording is zarvik-xm's render of it, sample for sample). A
-damaged payload leaves the plain reader. One case per run:
+inside; the copy, run in a real window, shows that document and plays that song: on SDL's disk
+driver sample for sample as zarvik-xm renders it, and on a PulseAudio null sink as its sound card
+in order, glitches of a busy server allowed. A damaged payload leaves the plain reader. One case
+per run:
 pack_e2e.py CASE x11probe show_box zarvik-reader zarvik-reader-faults zarvik-xm song.xm"""
 
 import contextlib
@@ -102,7 +103,10 @@ def packed_copy_run(t, listen):
         document = os.path.join(s.directory, "bar.nfo")
         write_bar_document(document)
         copy = os.path.join(s.directory, "my-reader")
-        said = pack(s, t, copy, "--document", document, "--song", t.song)
+        # Without the sound server the copy carries its document alone: this fast song's cue row
+        # passes before the flash's sixteen updates are done when frames come a few a second, and
+        # then the reveal waits for the song to come round. Heard, it runs alone.
+        said = pack(s, t, copy, "--document", document, *(("--song", t.song) if listen else ()))
         check(said.strip() == "wrote " + copy, "--pack said %r" % said)
         os.remove(document)  # nothing is read from it any more
 
@@ -124,8 +128,8 @@ def packed_copy_run(t, listen):
 
 
 def case_packed_copy_plays_its_song_as_rendered(t):
-    # On SDL's disk driver, which is fed at the pace of the clock however busy the machine is:
-    # the packed song sample for sample.
+    # On SDL's disk driver, which takes no glitches from a sound server: the packed song sample
+    # for sample.
     with session(t) as s:
         copy = os.path.join(s.directory, "my-reader")
         pack(s, t, copy, "--song", t.song)

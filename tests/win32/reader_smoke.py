@@ -324,7 +324,8 @@ def expect_song_in_order(captured, played, song):
             continue
         while i < end and captured[i] == 0:
             i += 1  # silence put in
-        needle = captured_bytes[2 * i:2 * i + 1600]
+        # 200 frames: a busy server's glitches may come as close as a few hundred frames apart.
+        needle = captured_bytes[2 * i:2 * i + 800]
         # A sample or two before the glitch may already differ; at most 0.1 s may be dropped.
         again = find(song_bytes, needle, 2 * max(0, j - 16), 2 * (j + RATE // 5))
         check(again >= 0, "the recording leaves the song at second %.3f of it" % (j / 2 / RATE))
