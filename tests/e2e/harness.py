@@ -190,10 +190,12 @@ class Session:
         self.keep = self.keep or kind is not None
         if kind is not None and self.viewer is not None:
             # What the viewer wrote (sanitizer reports among it) tells why a case failed.
+            states = threads_of(self.viewer.pid) + threads_of(self.server.pid)
             if self.viewer.poll() is None:
                 os.killpg(self.viewer.pid, signal.SIGKILL)
             print("viewer output:\n" + self.output()[-6000:])
             print("notes: %r" % self.trace())
+            print("threads of the viewer and the X server when the case failed:\n" + states)
         self.close()
 
     # --- windows ------------------------------------------------------------------------
@@ -337,6 +339,28 @@ class Session:
         """Boxes with this caption shown since the viewer started. Every wait lists the windows
         and a box stays until answered, so none goes uncounted."""
         return [entry for entry in self.appearances if entry[1] == caption]
+
+
+def threads_of(pid):
+    """One line per thread: its name, its state (R running, S sleeping, D in the kernel) and
+    where in the kernel it waits, so a stalled program shows what it stalls on."""
+    lines = []
+    try:
+        tasks = sorted(os.listdir("/proc/%d/task" % pid), key=int)
+    except OSError:
+        return "%d: gone\n" % pid
+    for task in tasks:
+        base = "/proc/%d/task/%s/" % (pid, task)
+        try:
+            with open(base + "stat") as file:
+                stat = file.read()
+            with open(base + "wchan") as file:
+                wchan = file.read().strip()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        lines.append("%d/%s %s %s %s" % (pid, task, name, stat[stat.rindex(")") + 2], wchan))
+    return "\n".join(lines) + "\n"
 
 
 def check(condition, message):
