@@ -58,12 +58,32 @@ void noteKey(const char* what, int key) {
     note(line);
 }
 
+void noteNumber(const char* what, long number) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%s %ld", what, number);
+    note(line);
+}
+
+void noteView(bool shown, bool gliding, bool autoScroll, int top, int flashTenths) {
+    // Only the render thread calls it; a fixed buffer keeps the frame free of allocations.
+    static char last[80];
+    char line[80];
+    const int n = std::snprintf(line, sizeof line, "view %s %s %s top %d", shown ? "shown" : "hidden",
+                                gliding ? "gliding" : "resting", autoScroll ? "auto" : "manual", top);
+    if (flashTenths >= 0 && n > 0) std::snprintf(line + n, sizeof line - n, " flash %d", flashTenths);
+    if (std::strcmp(line, last) == 0) return;
+    std::memcpy(last, line, sizeof line);
+    note(line);
+}
+
 #else
 
 bool faultRequested(Fault) { return false; }
 void note(const char*) {}
 void noteKey(const char*, int) {}
 void noteFrame() {}
+void noteNumber(const char*, long) {}
+void noteView(bool, bool, bool, int, int) {}
 
 #endif
 

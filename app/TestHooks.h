@@ -18,5 +18,12 @@ void note(const char* event);
 void noteKey(const char* what, int key);
 // "frame", written once between other notes rather than once per frame.
 void noteFrame();
+// "what N", as "document lines 12".
+void noteNumber(const char* what, long number);
+// The show as the viewer holds it, written whenever it differs from the last time: "view shown
+// gliding auto top 481 flash 7" (hidden or shown, gliding or resting, auto or manual scrolling,
+// the screen row of the top of line 0, and while the flash runs its opacity in tenths; a
+// negative `flashTenths` leaves that out). Called once per frame: tests wait on it.
+void noteView(bool shown, bool gliding, bool autoScroll, int top, int flashTenths);
 
 }  // namespace hooks

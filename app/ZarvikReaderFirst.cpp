@@ -3,7 +3,9 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "music/Xm.h"
 #include "platform/Window.h"
 #include "scene/SceneIntro.h"
+#include "scene/SceneState.h"
 
 namespace {
 // The test build's missing-bitmap fault asks for this one, which the program does not have.
@@ -42,7 +45,7 @@ void ZarvikReaderFirst::init() {
     std::unique_ptr<Scene> made(new SceneIntro(this, path));
     made->initGL();
     scene = made.release();
-    hooks::note(("document lines " + std::to_string(documentLineCount())).c_str());
+    hooks::noteNumber("document lines", static_cast<long>(documentLineCount()));
     // Its result does not matter: if the music cannot start, the program runs silently.
     if (const payload::Contents* packed = packed::packedSong())
         xmPlay(packed->song.data(), static_cast<std::uint32_t>(packed->song.size()), XM_SOURCE_MEMORY);
@@ -76,8 +79,16 @@ void ZarvikReaderFirst::update(double dt) {
     }
     // Between frames, on the thread that reads the document for every frame.
     std::string dropped;
-    if (takeDroppedPath(dropped)) hooks::note(showDrop(dropped, height));
+    if (takeDroppedPath(dropped)) {
+        const char* outcome = showDrop(dropped, height);
+        hooks::note(outcome);
+        if (std::strcmp(outcome, "drop shown") == 0)
+            hooks::noteNumber("document lines", static_cast<long>(documentLineCount()));
+    }
     if (!scene->update(dt)) running = false;
+    const scene::SceneState& s = scene::state();
+    hooks::noteView(s.view.textShown, s.view.scrollEasing, s.view.autoScroll, static_cast<int>(std::floor(s.view.scrollY)),
+                    s.flash->active ? static_cast<int>(s.flash->alpha * 10) : -1);
 }
 
 void ZarvikReaderFirst::onKey(int key) { keys_.push(key); }

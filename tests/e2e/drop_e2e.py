@@ -7,10 +7,9 @@ zarvik-reader zarvik-reader-faults xdnd_drop.py"""
 import os
 import subprocess
 import sys
-import time
 
-from harness import Failure, Session, check, run_case, wait_for
-from scene_e2e import H, shape, solid_top_line, start, write_bar_document
+from harness import Session, check, run_case, wait_for
+from scene_e2e import H, resting_by_hand, shape, solid_top_line, start, write_bar_document
 from viewer_e2e import Tools as ViewerTools
 
 # The drop driver needs Debian's python3-xlib, which the system's own interpreter has.
@@ -30,13 +29,18 @@ def drop(s, v, path):
     return result.returncode == 0
 
 
-def bar_row(shot):
-    """The screen row of the bar document's 80 full blocks, or None: a bright run from x = 9 to
-    488 with the backdrop on both sides."""
-    for y in range(0, H):
-        if all(shot.brightness(x, y) > 300 for x in range(9, 489, 4)) and shot.brightness(489, y) < 300:
-            return y
-    return None
+def read_drop(s, mark):
+    """Waits until the viewer has read the drop made after `mark` (a length of the notes);
+    returns the notes from its outcome on and the show as the update that read it left it."""
+    def read():
+        notes = s.trace()[mark:]
+        at = next((i for i, line in enumerate(notes) if line in ("drop shown", "drop not opened")), None)
+        # The next update begins with a "frame" note: what stands noted before it is the state.
+        following = None if at is None else next((i for i in range(at, len(notes)) if notes[i] == "frame"), None)
+        if following is None:
+            return None
+        return notes[at:], s.views(s.trace()[:mark + following])[-1]
+    return wait_for("the drop to be read", read)
 
 
 def drop_folder(s):
@@ -45,22 +49,35 @@ def drop_folder(s):
     return folder
 
 
-def expect_glide_from_bottom(v):
-    """Watches the bar come in: first seen in the lower half, then higher, then at rest at the top."""
+def glide_after(s, mark):
+    """The rows line 0 stood on once shown, from the dropped document's first note after `mark`
+    (a length of the notes) until the text came to rest."""
+    notes = s.trace()[mark:]
+    if "drop shown" not in notes:
+        return None
     rows = []
+    for view in s.views(notes[notes.index("drop shown"):]):
+        if view.shown:
+            rows.append(view.top)
+            if not view.gliding:
+                return rows
+    return None
 
-    def arrived():
-        row = bar_row(v.shot())
-        if row is not None:
-            rows.append(row)
-        return row is not None and row < 12
-    wait_for("the dropped document at the top", arrived, timeout=30)
-    # The glide covers the lower half in under half a second, a screenshot or two (fewer on a
-    # slow machine): it is enough that the text was seen on its way up, well below its place.
-    check(len(rows) >= 3 and rows[0] >= 48,
-          "the dropped document did not come in from the bottom edge: rows %r" % rows)
+
+def expect_glide_from_bottom(s, mark):
+    """The dropped document comes in from the bottom edge, climbs without going back, and comes
+    to rest at the top; then the screen shows its bar there and nothing of another document."""
+    rows = wait_for("the dropped document to glide to rest", lambda: glide_after(s, mark))
+    check(rows[0] >= H // 2, "the dropped document did not come in from the bottom edge: rows %r" % rows)
     check(all(a >= b for a, b in zip(rows, rows[1:])), "the glide went back down: rows %r" % rows)
+    check(rows[-1] == 0, "the glide ended on row %d, not at the top" % rows[-1])
     return rows
+
+
+def expect_only_the_bar(v):
+    """Two lines only: the bar at the top and nothing of the built-in document below them."""
+    v.wait_shows("the dropped document alone at the top",
+                 lambda shot: solid_top_line(shot) and len(shape(shot, 24, H)) < 20)
 
 
 def case_dropped_file_replaces_the_document_and_glides_in(t):
@@ -68,19 +85,19 @@ def case_dropped_file_replaces_the_document_and_glides_in(t):
         # The test build keeps the leak check: the built-in lines must never be freed, the
         # dropped file's lines once, at the end.
         v = start(s, t, binary=t.faults)
-        v.wait_revealed()
-        check(len(shape(v.shot(), 40, H)) > 2000, "the built-in document does not fill the screen")
         # Automatic scrolling off, so nothing but the glide moves the text.
-        v.keys("F2")
+        v.act("F2", 1, lambda: v.keys("F2"))
+        s.wait_view("the built-in document at rest", resting_by_hand)
+        v.wait_shows("the built-in document over the screen", lambda shot: len(shape(shot, 40, H)) > 2000)
         path = os.path.join(drop_folder(s), "my art.nfo")
         write_bar_document(path)
+        mark = len(s.trace())
         check(drop(s, v, path), "the viewer did not take the drop")
-        rows = expect_glide_from_bottom(v)
-        wait_for("the dropped document at rest at the top", lambda: solid_top_line(v.shot()))
-        # Two lines only: nothing of the built-in document is left below them.
-        check(len(shape(v.shot(), 24, H)) < 20, "the old document still shows below the new one")
-        check("drop shown" in s.trace(), "notes: %r" % s.trace())
-        print("glided in over rows %d .. %d in %d screenshots" % (rows[0], rows[-1], len(rows)))
+        notes, _ = read_drop(s, mark)
+        check(notes[:2] == ["drop shown", "document lines 2"], "notes: %r" % notes)
+        rows = expect_glide_from_bottom(s, mark)
+        expect_only_the_bar(v)
+        print("glided in over rows %d .. %d in %d frames" % (rows[0], rows[-1], len(rows)))
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 
@@ -90,22 +107,22 @@ def case_unopenable_drop_leaves_the_document(t):
         path = os.path.join(s.directory, "art.nfo")
         write_bar_document(path)
         v = start(s, t, arguments=(path,), binary=t.faults)
-        wait_for("the file's bar at the top", lambda: solid_top_line(v.shot()))
-        v.keys("F2")
-        # On a busy machine the key may act a while after it is sent: compare with the text once
-        # automatic scrolling has stopped it.
-        before = shape(v.settled(), 0, 24)
+        v.act("F2", 1, lambda: v.keys("F2"))
+        at_rest = s.wait_view("the file at rest", resting_by_hand)
+        before = shape(v.wait_shows("the file's bar at the top", solid_top_line), 0, 24)
+        mark = len(s.trace())
         drop(s, v, drop_folder(s))
         drop(s, v, os.path.join(s.directory, "gone.nfo"))
-        wait_for("both drops to be read", lambda: s.trace().count("drop not opened") == 2)
+        wait_for("both drops to be read", lambda: s.trace()[mark:].count("drop not opened") == 2)
+        # The notes of every frame since: the same document, standing where it stood.
+        after = s.trace()[mark:]
+        check("drop shown" not in after and not any(line.startswith("document lines") for line in after),
+              "notes: %r" % after)
+        check(all(view == at_rest for view in s.views(after)), "the text moved: %r" % s.views(after))
         # Where the glyphs of its two lines are, whatever colour their line has at the moment (the
-        # ball may cross a few pixels).
-        for _ in range(5):
-            after = shape(v.shot(), 0, 24)
-            check(len(before & after) >= 0.95 * max(len(before), len(after)),
-                  "the document changed after drops that do not open")
-            time.sleep(0.2)
-        check("drop shown" not in s.trace(), "notes: %r" % s.trace())
+        # ball may cross a few pixels), in two pictures in a row.
+        v.wait_shows("the document as it was",
+                     lambda shot: len(before & shape(shot, 0, 24)) >= 0.95 * max(len(before), len(shape(shot, 0, 24))))
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 
@@ -113,14 +130,17 @@ def case_unopenable_drop_leaves_the_document(t):
 def case_drop_before_the_reveal_becomes_the_document(t):
     with Session(t) as s:
         v = start(s, t)
-        check(not v.revealed(v.shot()), "revealed before the drop could come first")
+        check(not s.view().shown, "revealed before the drop could come first")
         path = os.path.join(s.directory, "art.nfo")
         write_bar_document(path)
+        mark = len(s.trace())
         check(drop(s, v, path), "the viewer did not take the drop")
-        check(not v.revealed(v.shot()), "the drop revealed the document before the song's cue")
-        v.keys("F2")
-        v.wait_revealed()
-        expect_glide_from_bottom(v)
+        notes, taken = read_drop(s, mark)
+        check(notes[:2] == ["drop shown", "document lines 2"], "notes: %r" % notes)
+        check(not taken.shown, "the drop revealed the document before the song's cue: %r" % (taken,))
+        v.act("F2", 1, lambda: v.keys("F2"))
+        expect_glide_from_bottom(s, mark)
+        expect_only_the_bar(v)
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 

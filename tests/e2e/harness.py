@@ -2,9 +2,12 @@
 its own, its windows and message boxes watched and answered from outside as a user would.
 The Windows smoke test (tests/win32/reader_smoke.py) runs its cases with the same pieces."""
 
+import collections
 import os
 import select
+import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -32,6 +35,19 @@ class Window:
                                        "" if self.mapped else " unmapped")
 
 
+# The test build's note of the show ("view shown resting manual top 0 flash 7"): flash is the
+# flash's opacity in tenths while it runs, else None.
+View = collections.namedtuple("View", "shown gliding auto top flash")
+
+
+def parse_view(line):
+    words = line.split()
+    if len(words) < 6 or words[0] != "view":
+        return None
+    flash = int(words[7]) if len(words) >= 8 and words[6] == "flash" else None
+    return View(words[1] == "shown", words[2] == "gliding", words[3] == "auto", int(words[5]), flash)
+
+
 def _same(a, b):
     return (a.id, a.name, a.width, a.height) == (b.id, b.name, b.width, b.height)
 
@@ -46,6 +62,19 @@ def wait_for(what, condition, timeout=WAIT, poll=POLL):
         if time.monotonic() > deadline:
             raise Failure("timed out waiting for " + what)
         time.sleep(poll)
+
+
+def wait_agreed(what, judge, take, timeout=WAIT):
+    """Takes pictures with `take` until two in a row get the same true judgement from `judge`;
+    returns the second. One picture may catch a frame in passing; two that agree do not."""
+    last = [None]
+
+    def agreed():
+        picture = take()
+        verdict = judge(picture)
+        previous, last[0] = last[0], verdict
+        return picture if verdict and verdict == previous else None
+    return wait_for(what, agreed, timeout)
 
 
 def start_x_server(width, height, timeout=WAIT):
@@ -76,15 +105,23 @@ class Session:
     def __init__(self, tools, width=1024, height=768):
         self.tools = tools
         self.directory = tempfile.mkdtemp(prefix="zarvik-e2e-")
+        self.keep = False  # set when a case fails: the folder is its evidence
         self.groups = []
         self.appearances = []  # (id, name, width, height) of each window shown since the viewer started
         self._present = set()
         self.viewer = None
         self.trace_path = os.path.join(self.directory, "trace")
-        self._start_server(width, height)
+        try:
+            self._start_server(width, height)
+        except BaseException:
+            if getattr(self, "server", None) is not None:
+                self._stop_server()
+            shutil.rmtree(self.directory, ignore_errors=True)  # nothing in it yet
+            raise
 
     # --- the X server -------------------------------------------------------------------
     def _start_server(self, width, height):
+        self.server = None
         self.server, self.display = start_x_server(width, height)
         self.env = dict(os.environ, DISPLAY=self.display, SDL_AUDIODRIVER="dummy")
         self.env.pop("SDL_VIDEODRIVER", None)
@@ -99,28 +136,66 @@ class Session:
         return result.stdout if result.returncode == 0 else None
 
     def close(self):
+        """Ends every program and the X server; the folder goes unless a failure keeps it."""
         for process in self.groups:
             try:
                 os.killpg(process.pid, signal.SIGKILL)  # the program and its forked box children
             except ProcessLookupError:
                 pass
             process.wait()
+        self._stop_server()
+        if self.keep:
+            print("evidence kept in " + self.directory)
+        else:
+            shutil.rmtree(self.directory, ignore_errors=True)
+
+    def _stop_server(self):
+        # Asked first, so it removes its socket and lock file itself; one killed (as a test may
+        # kill it) leaves them, and they are removed here.
         try:
-            os.killpg(self.server.pid, signal.SIGKILL)
+            os.killpg(self.server.pid, signal.SIGTERM)
+            self.server.wait(timeout=WAIT)
         except ProcessLookupError:
             pass
+        except subprocess.TimeoutExpired:
+            os.killpg(self.server.pid, signal.SIGKILL)
         self.server.wait()
+        number = self.display.lstrip(":")
+        lock = "/tmp/.X%s-lock" % number
+        try:
+            with open(lock) as file:
+                if int(file.read().strip() or 0) == self.server.pid:
+                    os.remove(lock)
+        except (OSError, ValueError):
+            pass
+        # Another server may have taken the number since: its socket answers, and stays.
+        path = "/tmp/.X11-unix/X" + number
+        client = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            client.connect(path)
+        except ConnectionRefusedError:
+            try:
+                os.remove(path)
+            except FileNotFoundError:
+                pass
+        except OSError:
+            pass
+        finally:
+            client.close()
 
     def __enter__(self):
         return self
 
     def __exit__(self, kind, value, traceback):
+        self.keep = self.keep or kind is not None
         if kind is not None and self.viewer is not None:
             # What the viewer wrote (sanitizer reports among it) tells why a case failed.
+            states = threads_of(self.viewer.pid) + threads_of(self.server.pid)
             if self.viewer.poll() is None:
                 os.killpg(self.viewer.pid, signal.SIGKILL)
             print("viewer output:\n" + self.output()[-6000:])
             print("notes: %r" % self.trace())
+            print("threads of the viewer and the X server when the case failed:\n" + states)
         self.close()
 
     # --- windows ------------------------------------------------------------------------
@@ -199,7 +274,7 @@ class Session:
             last[:] = [self.image(box)]
             return last[0] == picture
         try:
-            wait_for("the box to show the expected text", matches, timeout=min(WAIT, 20))
+            wait_for("the box to show the expected text", matches)
         except Failure:
             raise Failure("box %r shows %s, expected %s" % (box, last[0], picture))
 
@@ -245,10 +320,47 @@ class Session:
     def wait_trace(self, line):
         return wait_for('the note "%s"' % line, lambda: line in self.trace())
 
+    def views(self, trace=None):
+        """Every note of the show, in order (the test build writes them)."""
+        return [v for v in map(parse_view, self.trace() if trace is None else trace) if v]
+
+    def view(self):
+        views = self.views()
+        return views[-1] if views else None
+
+    def wait_view(self, what, condition, timeout=WAIT):
+        """Waits until the show's latest note meets `condition`; returns that note."""
+        def met():
+            view = self.view()
+            return view if view and condition(view) else None
+        return wait_for(what, met, timeout)
+
     def boxes_seen(self, caption):
         """Boxes with this caption shown since the viewer started. Every wait lists the windows
         and a box stays until answered, so none goes uncounted."""
         return [entry for entry in self.appearances if entry[1] == caption]
+
+
+def threads_of(pid):
+    """One line per thread: its name, its state (R running, S sleeping, D in the kernel) and
+    where in the kernel it waits, so a stalled program shows what it stalls on."""
+    lines = []
+    try:
+        tasks = sorted(os.listdir("/proc/%d/task" % pid), key=int)
+    except OSError:
+        return "%d: gone\n" % pid
+    for task in tasks:
+        base = "/proc/%d/task/%s/" % (pid, task)
+        try:
+            with open(base + "stat") as file:
+                stat = file.read()
+            with open(base + "wchan") as file:
+                wchan = file.read().strip()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        lines.append("%d/%s %s %s %s" % (pid, task, name, stat[stat.rindex(")") + 2], wchan))
+    return "\n".join(lines) + "\n"
 
 
 def check(condition, message):

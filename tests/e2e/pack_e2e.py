@@ -1,12 +1,12 @@
 """A reader of one's own end to end: zarvik-reader --pack writes a copy with a document and a song
-inside; the copy, run in a real window with a PulseAudio null sink as its sound card, shows that
-document and plays that song (the recording is zarvik-xm's render of it, sample for sample). A
-damaged payload leaves the plain reader. One case per run:
+inside; the copy, run in a real window, shows that document and plays that song: on SDL's disk
+driver sample for sample as zarvik-xm renders it, and on a PulseAudio null sink as its sound card
+in order, glitches of a busy server allowed. A damaged payload leaves the plain reader. One case
+per run:
 pack_e2e.py CASE x11probe show_box zarvik-reader zarvik-reader-faults zarvik-xm song.xm"""
 
 import contextlib
 import os
-import shutil
 import signal
 import struct
 import subprocess
@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from harness import Session, check, run_case, wait_for, WAIT
 from reader_smoke import expect_song_in_order
-from scene_e2e import start, solid_top_line, write_bar_document
+from scene_e2e import H, shape, start, solid_top_line, write_bar_document
+from sound_e2e import SECOND, played, without_leading_silence
 from viewer_e2e import Tools
 
 RATE = 48000
@@ -31,13 +32,12 @@ class PackTools(Tools):
 
 @contextlib.contextmanager
 def session(t):
-    """A harness session whose folder (screenshots, recording) goes when the case passes."""
+    """A harness session for a packed copy (its folder goes when the case passes)."""
     with Session(t) as s:
         # A packed copy is the product: its leak check would report what the GL driver held when it
         # was unloaded, as the harness says of the product viewer.
         s.env["ASAN_OPTIONS"] = ":".join(filter(None, [s.env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         yield s
-    shutil.rmtree(s.directory, ignore_errors=True)
 
 
 class Sound:
@@ -67,6 +67,12 @@ class Sound:
         s.groups.append(self.recorder)
         wait_for("the recording to begin", lambda: os.path.getsize(self.capture) > 0)
 
+    def heard(self):
+        """Seconds recorded since the sound began."""
+        with open(self.capture, "rb") as f:
+            data = f.read()
+        return len(data.lstrip(b"\0")) / (RATE * 4)
+
     def stop(self):
         self.recorder.send_signal(signal.SIGINT)
         self.recorder.wait()
@@ -92,26 +98,26 @@ def render(s, t, seconds):
     return struct.unpack("<%dh" % (len(data) // 2), data)
 
 
-def as_viewer(t, binary):
-    """The tools with the packed copy in the product viewer's place."""
-    return PackTools(t.probe, t.show_box, binary, t.faults, t.xm, t.song)
-
-
 def packed_copy_run(t, listen):
     with session(t) as s:
         document = os.path.join(s.directory, "bar.nfo")
         write_bar_document(document)
         copy = os.path.join(s.directory, "my-reader")
-        said = pack(s, t, copy, "--document", document, "--song", t.song)
+        # Without the sound server the copy carries its document alone: this fast song's cue row
+        # passes before the flash's sixteen updates are done when frames come a few a second, and
+        # then the reveal waits for the song to come round. Heard, it runs alone.
+        said = pack(s, t, copy, "--document", document, *(("--song", t.song) if listen else ()))
         check(said.strip() == "wrote " + copy, "--pack said %r" % said)
         os.remove(document)  # nothing is read from it any more
 
         sound = Sound(s) if listen else None
-        v = start(s, as_viewer(t, copy))
+        v = start(s, t, binary=copy)
+        v.keys("F2")  # a two-line document stays at the top only without automatic scrolling
         v.wait_revealed()
         v.wait_at_rest(solid_top_line)
         if sound:
-            time.sleep(6)
+            # Second 2 on, less the last second, must hold more than 8 s of song: 14 s heard.
+            wait_for("14 s of the song on the sound server", lambda: sound.heard() >= 14, timeout=4 * WAIT)
         asked_to_end = time.monotonic()
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
@@ -119,6 +125,26 @@ def packed_copy_run(t, listen):
             captured = sound.stop()
             played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
             expect_song_in_order(captured, played, render(s, t, played / 2 / RATE))
+
+
+def case_packed_copy_plays_its_song_as_rendered(t):
+    # On SDL's disk driver, which takes no glitches from a sound server: the packed song sample
+    # for sample.
+    with session(t) as s:
+        copy = os.path.join(s.directory, "my-reader")
+        pack(s, t, copy, "--song", t.song)
+        capture = os.path.join(s.directory, "played.raw")
+        s.env = dict(s.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=capture)
+        s.env.pop("SDL_DISKAUDIODELAY", None)  # zero would play far faster than real time
+        v = start(s, t, binary=copy)
+        heard = without_leading_silence(played(capture, 3 * SECOND))
+        song = subprocess.run([t.xm, "render", "--seconds", "3", t.song, "-"], check=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        song = without_leading_silence(song)
+        check(len(heard) >= 2 * SECOND, "only %.2f s of sound on the device" % (len(heard) / SECOND))
+        check(heard[:2 * SECOND] == song[:2 * SECOND], "the device did not play the packed song as rendered")
+        v.keys("Escape")
+        check(s.wait_exit() == 0, "exit code not 0")
 
 
 def case_packed_copy_shows_its_document(t):
@@ -137,7 +163,8 @@ def case_readme_still_comes_before_the_packed_document(t):
         copy = os.path.join(s.directory, "my-reader")
         pack(s, t, copy, "--document", document)
         write_bar_document(os.path.join(s.directory, "readme.nfo"))
-        v = start(s, as_viewer(t, copy))
+        v = start(s, t, binary=copy)
+        v.keys("F2")  # a two-line document stays at the top only without automatic scrolling
         v.wait_revealed()
         v.wait_at_rest(solid_top_line)
         v.keys("Escape")
@@ -156,10 +183,11 @@ def case_damaged_payload_runs_the_plain_reader(t):
             byte = f.read(1)
             f.seek(size + 3)
             f.write(bytes([byte[0] ^ 0x55]))
-        v = start(s, as_viewer(t, copy))
-        shot = v.wait_revealed()
-        time.sleep(3)  # the opening glide
-        check(not solid_top_line(v.shot()), "the damaged payload's document is shown")
+        v = start(s, t, binary=copy)
+        v.wait_revealed()
+        # The built-in document fills the screen below its first lines at every moment of the show;
+        # the packed one has two lines.
+        v.wait_shows("the built-in document over the screen", lambda shot: len(shape(shot, 40, H)) > 2000)
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 

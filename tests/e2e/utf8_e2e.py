@@ -2,11 +2,10 @@
 was written with. One case per run: utf8_e2e.py CASE TOOLS..."""
 
 import os
-import shutil
 import sys
 
 from harness import Session, check, run_case
-from scene_e2e import start, solid_top_line
+from scene_e2e import resting_by_hand, solid_top_line, start
 from viewer_e2e import Tools
 
 
@@ -17,11 +16,13 @@ def case_utf8_option_shows_the_characters_as_glyphs(t):
         with open(document, "wb") as f:
             f.write("\u2588".encode() * 80 + b"\n" + "caf\u00e9\n".encode())
         v = start(s, t, arguments=("--utf8", document))
-        v.wait_revealed()
-        v.wait_at_rest(solid_top_line)
+        check("document lines 2" in s.trace(), "not read as two lines: %r" % s.trace()[:3])
+        # Automatic scrolling off: a two-line document scrolled away would leave nothing to see.
+        v.act("F2", 1, lambda: v.keys("F2"))
+        s.wait_view("the document at rest at the top", lambda view: resting_by_hand(view) and view.top == 0)
+        v.wait_shows("one solid bar at the top", solid_top_line)
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
-    shutil.rmtree(s.directory, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -54,8 +54,12 @@ def check_control(deb):
         check(library in fields["Depends"], "Depends lacks %s: %r" % (library, fields["Depends"]))
 
 
-def check_lintian(deb):
-    code, out, err = run(["lintian", "--fail-on", "error", "--no-tag-display-limit", deb])
+def check_lintian(deb, scratch):
+    # Its cache of the binaries' ELF data goes to the temporary folder: ours, removed at the end.
+    tmp = os.path.join(scratch, "tmp")
+    os.makedirs(tmp, exist_ok=True)
+    code, out, err = run(["lintian", "--fail-on", "error", "--no-tag-display-limit", deb],
+                         env=dict(os.environ, TMPDIR=tmp))
     print("lintian:\n" + (out or "(nothing to say)\n"))
     check(code == 0, "lintian reports errors:\n" + out + err)
 
@@ -161,7 +165,7 @@ def main():
     try:
         deb = build_package(build_dir, os.path.join(scratch, "out"))
         check_control(deb)
-        check_lintian(deb)
+        check_lintian(deb, scratch)
 
         root = os.path.join(scratch, "root")
         code, out, err = run(["dpkg-deb", "-x", deb, root])

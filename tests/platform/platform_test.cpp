@@ -130,13 +130,21 @@ TEST(AudioDevice, SilentDeviceConsumesTheBufferAtTheRateOfTheClock) {
     platform::AudioDevice* device = platform::openSilentAudioDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->playedBytes(), 0u);
+    const std::int64_t beforeStart = platform::counterValue();
     ASSERT_TRUE(device->startLoop(ring, sizeof ring));
-    const std::int64_t start = platform::counterValue();
+    const std::int64_t afterStart = platform::counterValue();
     platform::sleepMs(200);
+    const std::int64_t beforeRead = platform::counterValue();
     const std::uint32_t played = device->playedBytes();
-    const double seconds = double(platform::counterValue() - start) / double(platform::counterFrequency());
-    // 192000 bytes a second, measured against the counter over the same stretch.
-    EXPECT_NEAR(played / 192000.0, seconds, 0.02);
+    const std::int64_t afterRead = platform::counterValue();
+    auto seconds = [](std::int64_t from, std::int64_t to) {
+        return double(to - from) / double(platform::counterFrequency());
+    };
+    // 192000 bytes a second of the counter: within the shortest and the longest stretch the
+    // reading can cover, less at most one frame (whole frames only), however late either call.
+    EXPECT_GE(played / 192000.0, seconds(afterStart, beforeRead) - 1.0 / 48000);
+    EXPECT_LE(played / 192000.0, seconds(beforeStart, afterRead));
+    EXPECT_GT(played, 0u);
     EXPECT_EQ(played % 4, 0u);
     device->reset();
     EXPECT_EQ(device->playedBytes(), 0u);

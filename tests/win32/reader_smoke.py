@@ -291,6 +291,9 @@ def expect_song_in_capture(captured, played, song):
                                                      gaps, peak))
 
 
+GLITCHES_PER_SECOND = 4
+
+
 def expect_song_in_order(captured, played, song):
     """From second 2 of the song on, the recording is the song in order. A sound server on a busy
     machine now and then drops a few frames or plays a moment of silence instead: after each such
@@ -314,6 +317,8 @@ def expect_song_in_order(captured, played, song):
     check(i >= 0, "second 2 of the song is not in the recording")
     end = played - 2 * RATE
     check(end - i > 8 * RATE * 2, "only %.1f s of song recorded" % ((end - i) / 2 / RATE))
+    # A busy machine glitches more the longer it is heard: a few a second are allowed.
+    allowed = int(GLITCHES_PER_SECOND * (end - i) / 2 / RATE)
     glitches = 0
     while i < end and j < len(song):
         step = min(4096, end - i)
@@ -325,12 +330,13 @@ def expect_song_in_order(captured, played, song):
             continue
         while i < end and captured[i] == 0:
             i += 1  # silence put in
-        needle = captured_bytes[2 * i:2 * i + 1600]
+        # 200 frames: a busy server's glitches may come as close as a few hundred frames apart.
+        needle = captured_bytes[2 * i:2 * i + 800]
         # A sample or two before the glitch may already differ; at most 0.1 s may be dropped.
         again = find(song_bytes, needle, 2 * max(0, j - 16), 2 * (j + RATE // 5))
         check(again >= 0, "the recording leaves the song at second %.3f of it" % (j / 2 / RATE))
         glitches += 1
-        check(glitches <= 20, "the recording glitches more than 20 times")
+        check(glitches <= allowed, "the recording glitches more than %d times" % allowed)
         j = again
     print("the recording is the song from second 2 to %.1f with %d glitches" % (j / 2 / RATE, glitches))
 
