@@ -29,6 +29,8 @@ struct ModuleSource {
     std::int64_t cacheStart;   // file offset of the cached 8 KiB, a multiple of 8192
     std::int64_t cacheFilled;  // bytes of it the file delivered
     bool cacheValid;
+    // Where the bytes end: a memory image's size; a file's once a read of it came up short.
+    std::int64_t end;
     std::uint8_t cache[cacheBytes];
 };
 
@@ -43,6 +45,7 @@ std::int64_t readFileAt(std::int64_t offset, std::uint8_t* destination, std::int
         if (got <= 0) break;
         done += got;
     }
+    if (done < n && (source.end < 0 || offset + done < source.end)) source.end = offset + done;
     return done;
 }
 
@@ -86,22 +89,26 @@ void selectSource(const void* name, std::uint32_t param, std::uint32_t flags) {
     source.size = 0;
     source.position = 0;
     source.cacheValid = false;
+    source.end = -1;
 }
 
 bool openSource() {
     source.position = 0;
     source.cacheValid = false;
+    source.end = -1;
     switch (source.kind) {
     case SourceKind::Resource: {
         platform::RawData raw{};
         if (!platform::findRawData(reinterpret_cast<std::uintptr_t>(source.name), source.param, raw)) return false;
         source.data = static_cast<const std::uint8_t*>(raw.data);
         source.size = raw.data != nullptr ? raw.size : 0;
+        source.end = source.size;
         return true;
     }
     case SourceKind::Memory:
         source.data = static_cast<const std::uint8_t*>(source.name);
         source.size = source.data != nullptr ? source.param : 0;
+        source.end = source.size;
         return true;
     case SourceKind::File:
         if (source.file != nullptr) platform::closeFile(source.file);
@@ -125,6 +132,20 @@ void readSource(void* destination, std::int32_t n) {
     if (available > 0) std::memcpy(destination, source.data + source.position, static_cast<std::size_t>(available));
     source.position += n;
 }
+
+void skipSource(std::int32_t n) {
+    if (n <= 0) return;
+    if (source.kind == SourceKind::File && source.file != nullptr) {
+        // One byte read tells whether the file reaches the end of what is skipped.
+        std::uint8_t last;
+        readFileAt(source.position + n - 1, &last, 1);
+    }
+    source.position += n;
+}
+
+std::int64_t sourcePosition() { return source.position; }
+
+std::int64_t sourceEnd() { return source.end; }
 
 void seekSource(std::int32_t offset, bool relative) {
     const std::int64_t target = relative ? source.position + offset : offset;

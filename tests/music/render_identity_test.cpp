@@ -40,7 +40,7 @@ Render render(const std::vector<char>& image, double seconds, bool wide) {
     Render r;
     xm::allowWideFrames(wide);
     if (xm::loadSong(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY)) {
-        xm::startRendering(false);
+        xm::startRendering({});
         const std::uint64_t blocks = std::uint64_t(seconds * xm::framesPerSecond / xm::blockFrames) + 1;
         for (std::uint64_t b = 0; b < blocks; ++b) {
             xm::renderNextBlock();

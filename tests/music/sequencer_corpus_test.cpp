@@ -53,7 +53,7 @@ class CorpusPlay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusPlay, PlaysToTheEndWithinRangeAndOnTime) {
     ASSERT_TRUE(xm::loadSong(GetParam().c_str(), 0, XM_SOURCE_FILE));
-    xm::startRendering(true);
+    xm::startRendering({.stopAtEnd = true});
 
     constexpr std::uint64_t limit = 20ull * 60 * 48000;  // frames of song time
     std::uint64_t frames = 0;

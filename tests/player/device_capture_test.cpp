@@ -24,11 +24,11 @@ constexpr long blockFrames = xm::blockFrames;
 // start of the song: global block g is ring block g mod 16.
 std::vector<std::uint32_t> blockPositions(const std::string& path, int blocks) {
     std::vector<std::uint32_t> positions;
-    const bool loaded = xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE);
+    const bool loaded = xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE).loads();
     EXPECT_TRUE(loaded) << path;
-    xm::startRendering(false);
+    xm::startRendering({});
     for (int g = 0; loaded && g < blocks; ++g) {
-        EXPECT_EQ(xm::renderNextBlock(), xm::blockFrames);
+        EXPECT_EQ(xm::renderNextBlock().frames, xm::blockFrames);
         positions.push_back(xm::lastBlock().position);
     }
     xm::unloadSong();

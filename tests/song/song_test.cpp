@@ -31,7 +31,7 @@ protected:
         image_ = readSong();
         ASSERT_FALSE(image_.empty()) << "no song at " << ZARVIK_SONG_XM;
         ASSERT_TRUE(xm::loadSong(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY));
-        xm::startRendering(false);
+        xm::startRendering({});
     }
     void TearDown() override { xm::unloadSong(); }
 
@@ -117,7 +117,7 @@ TEST_F(EmbeddedSong, TwoMinutesAreNeverSilentForASecondAndClipAtMostAFewSamples)
     int silentRun = 0, longestSilence = 0, clipped = 0, peak = 0;
     double sumSquares = 0;
     for (int b = 0; b < blocks; ++b) {
-        ASSERT_EQ(xm::renderNextBlock(), xm::blockFrames);
+        ASSERT_EQ(xm::renderNextBlock().frames, xm::blockFrames);
         const std::int16_t* samples = xm::lastBlock().samples;
         for (int f = 0; f < xm::blockFrames; ++f) {
             const int left = std::abs(samples[2 * f]), right = std::abs(samples[2 * f + 1]);
