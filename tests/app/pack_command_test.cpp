@@ -150,8 +150,8 @@ TEST_F(Pack, ASongThatNeverReachesTheCueIsRevealedWithItsFirstRow) {
 TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
     writeFile(folder + "art.nfo", "art\n");
     writeFile(folder + "noise.xm", std::string(4000, 'x'));
-    std::vector<std::uint8_t> cut = xmwriter::write(xmwriter::Module{});
-    cut.resize(100);
+    std::vector<std::uint8_t> cut = xmwriter::write(xmwriter::simpleModule());
+    cut.resize(40);
     writeFile(folder + "cut.xm", cut);
     std::filesystem::create_directories(folder + "folder");
     struct Case {
@@ -160,8 +160,9 @@ TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
         const char* says;
     };
     const Case cases[] = {
-        {"not a module", {"--song", folder + "noise.xm"}, "not an XM module this player can play"},
-        {"a cut module", {"--song", folder + "cut.xm"}, "not an XM module this player can play"},
+        {"not a module", {"--song", folder + "noise.xm"}, "noise.xm is not an XM module (no \"Extended Module: \" signature)"},
+        {"a cut module", {"--song", folder + "cut.xm"},
+         "cut.xm is truncated (it ends at byte 40, before the song length at offset 64)"},
         {"a missing song", {"--song", folder + "missing.xm"}, "missing.xm: no such file"},
         {"a missing document", {"--document", folder + "missing.nfo"}, "missing.nfo: no such file"},
         {"a folder as the document", {"--document", folder + "folder"}, "folder: is a directory"},
@@ -180,4 +181,60 @@ TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
     const Result unwritable = run(ZARVIK_READER, {"--pack", folder + "folder", "--document", folder + "art.nfo"});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
+}
+
+// The packer takes zarvik-xm's verdict on a song, in its words: what one refuses the other
+// refuses with the same reason, and a song that ends early goes in with the same remark.
+TEST_F(Pack, TheSongsVerdictAndItsWordsAreZarvikXmsOwn) {
+    writeFile(folder + "art.nfo", "art\n");
+    const std::string real = readFile(std::string(ZARVIK_CORPUS_DIR) + "/xm/flobopuyo__flobopuyo_gameover.xm");
+    ASSERT_EQ(real.size(), 30151u);
+    const auto changed = [&](std::size_t at, std::uint8_t value) {
+        std::string b = real;
+        b.at(at) = char(value);
+        return b;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"whole.xm", real, false},
+        {"cut-40.xm", real.substr(0, 40), true},
+        {"cut-94.xm", real.substr(0, 94), false},
+        {"cut-in-pattern.xm", real.substr(0, 600), false},
+        {"cut-in-sample-header.xm", real.substr(0, 1720), false},
+        {"cut-at-last-byte.xm", real.substr(0, real.size() - 1), false},
+        {"no-orders.xm", changed(64, 0), true},
+        {"wide.xm", changed(68, 65), true},
+        {"zero-rows.xm", changed(867 + 5, 0), true},
+        {"seventeen-samples.xm", changed(1439 + 27, 17), true},
+        {"noise.xm", std::string(4000, 'x'), true},
+    };
+    const auto said = [](const std::string& err, const std::string& program) {
+        const std::string prefix = program + ": ";
+        EXPECT_EQ(err.rfind(prefix, 0), 0u) << err;
+        return err.size() > prefix.size() && err.back() == '\n' ? err.substr(prefix.size(), err.size() - prefix.size() - 1)
+                                                                : err;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string song = folder + c.name;
+        writeFile(song, c.bytes);
+        const Result xm = run(ZARVIK_XM, {"info", song});
+        const Result packed = run(ZARVIK_READER, {"--pack", folder + "packed", "--document", folder + "art.nfo", "--song", song});
+        EXPECT_EQ(xm.status, c.refused ? 1 : 0) << xm.err;
+        EXPECT_EQ(packed.status, xm.status) << packed.err;
+        if (c.refused) {
+            EXPECT_EQ(said(packed.err, "zarvik-reader"), said(xm.err, "zarvik-xm"));
+            EXPECT_FALSE(std::filesystem::exists(folder + "packed"));
+        } else if (!xm.err.empty()) {
+            const std::string remark = said(xm.err, "zarvik-xm");
+            EXPECT_NE(remark.find(" is truncated (it ends at byte "), std::string::npos) << remark;
+            EXPECT_NE(packed.out.find("; " + remark), std::string::npos) << packed.out;
+        } else {
+            EXPECT_EQ(packed.out.find("truncated"), std::string::npos) << packed.out;
+        }
+        std::filesystem::remove(folder + "packed");
+    }
 }
