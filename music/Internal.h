@@ -39,9 +39,8 @@ void seekSource(std::int32_t offset, bool relative);
 // Moves on by n bytes as a read of them would, without copying them.
 void skipSource(std::int32_t n);
 std::int64_t sourcePosition();
-// Where the source's bytes end: a memory image's or resource's size; for a file the offset at
-// which a read of it came up short, -1 while none has. A read that went past the end has
-// always learnt it.
+// Where the source's bytes end: a memory image's or resource's size, a file's size as it was
+// opened; -1 before openSource. Only the verdict looks at it: reads and seeks keep their rules.
 std::int64_t sourceEnd();
 void closeSource();
 
@@ -65,6 +64,9 @@ bool loadModule(ModuleVerdict* verdict = nullptr, bool headersOnly = false);
 const ModuleVerdict& lastLoadVerdict();
 
 // ---- Sequencer (Sequencer.cpp, Effects.cpp) ----
+// While set, ticks leave the mixer voices as they are: rows, speeds, delays and jumps go on as
+// ever (none of them looks at a voice), nothing sounds. For counting a song's frames.
+extern bool voicesIdle;
 // One tick boundary; false when the song has ended and stopAtEnd is set (nothing else changed).
 bool advanceTick();
 void processRow();

@@ -29,7 +29,7 @@ struct ModuleSource {
     std::int64_t cacheStart;   // file offset of the cached 8 KiB, a multiple of 8192
     std::int64_t cacheFilled;  // bytes of it the file delivered
     bool cacheValid;
-    // Where the bytes end: a memory image's size; a file's once a read of it came up short.
+    // Where the bytes end: a memory image's size, a file's size when it was opened.
     std::int64_t end;
     std::uint8_t cache[cacheBytes];
 };
@@ -45,8 +45,26 @@ std::int64_t readFileAt(std::int64_t offset, std::uint8_t* destination, std::int
         if (got <= 0) break;
         done += got;
     }
-    if (done < n && (source.end < 0 || offset + done < source.end)) source.end = offset + done;
     return done;
+}
+
+// The file's size, found with one-byte reads (the file layer tells no sizes): doubling up to
+// a byte that is not there, then halving between the last byte found and it.
+std::int64_t probeFileSize() {
+    std::uint8_t byte;
+    const auto has = [&byte](std::int64_t offset) { return readFileAt(offset, &byte, 1) == 1; };
+    if (!has(0)) return 0;
+    std::int64_t there = 0, missing = 1;
+    while (has(missing)) {
+        there = missing;
+        if (missing > (std::int64_t(1) << 61)) return missing;
+        missing *= 2;
+    }
+    while (missing - there > 1) {
+        const std::int64_t middle = there + (missing - there) / 2;
+        (has(middle) ? there : missing) = middle;
+    }
+    return missing;
 }
 
 void readThroughCache(std::uint8_t* destination, std::int64_t wanted) {
@@ -113,7 +131,9 @@ bool openSource() {
     case SourceKind::File:
         if (source.file != nullptr) platform::closeFile(source.file);
         source.file = platform::openFile(static_cast<const char*>(source.name));
-        return source.file != nullptr;
+        if (source.file == nullptr) return false;
+        source.end = probeFileSize();
+        return true;
     }
     return false;
 }
@@ -135,11 +155,6 @@ void readSource(void* destination, std::int32_t n) {
 
 void skipSource(std::int32_t n) {
     if (n <= 0) return;
-    if (source.kind == SourceKind::File && source.file != nullptr) {
-        // One byte read tells whether the file reaches the end of what is skipped.
-        std::uint8_t last;
-        readFileAt(source.position + n - 1, &last, 1);
-    }
     source.position += n;
 }
 

@@ -13,7 +13,7 @@
 #include "music/ModuleCheck.h"
 #include "music/Offline.h"
 #include "music/Xm.h"
-#include "platform/AudioDevice.h"
+#include "tests/support/HandDevice.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempName.h"
 
@@ -21,14 +21,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using xm::Refusal;
-
-// A device that takes the ring and never plays it on: xmPlay gets as far as it can.
-class StillDevice final : public platform::AudioDevice {
-public:
-    bool startLoop(const void*, std::uint32_t) override { return true; }
-    std::uint32_t playedBytes() override { return 0; }
-    void reset() override {}
-};
 
 // 8 channels, 2 patterns (at 336 and 867), 3 instruments: the first without samples (at
 // 1406), the second with one at 1439 (its sample header at 1702, data 1742 to 20898), the third
@@ -68,7 +60,9 @@ void put32(Bytes& b, std::size_t at, std::uint32_t v) {
 class LoaderVerdict : public ::testing::Test {
 protected:
     void SetUp() override {
-        xm::setAudioDeviceOpener([]() -> platform::AudioDevice* { return new StillDevice; });
+        // Never moved on: xmPlay gets as far as it can, and the feed thread waits.
+        testsupport::HandDevice::played = 0;
+        xm::setAudioDeviceOpener(testsupport::HandDevice::openOne);
         whole = testsupport::readBytes(realModule);
         ASSERT_EQ(whole.size(), 30151u) << realModule;
     }

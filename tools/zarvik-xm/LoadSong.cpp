@@ -23,14 +23,13 @@ struct FileCloser {
 };
 using OpenFile = std::unique_ptr<platform::File, FileCloser>;
 
-// What `path` names; paths are UTF-8 here as everywhere (any script on Windows).
-std::filesystem::file_status statusOf(const char* path) {
-    std::error_code error;
+// The path as the file system takes it; paths are UTF-8 here as everywhere (any script on
+// Windows). Empty when it is not UTF-8: the open tells then.
+std::filesystem::path fileSystemPath(const char* path) {
     try {
-        return std::filesystem::status(std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(path))),
-                                       error);
+        return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(path)));
     } catch (const std::exception&) {
-        return {};  // not UTF-8: the open below tells
+        return {};
     }
 }
 
@@ -38,7 +37,9 @@ std::filesystem::file_status statusOf(const char* path) {
 // `tooLarge` is set for a file beyond a memory image's 32-bit size, which loads from the file.
 std::string readModuleFile(const char* path, std::vector<std::uint8_t>& bytes, bool& tooLarge) {
     const std::string name = path;
-    const auto status = statusOf(path);
+    std::error_code error;
+    const std::filesystem::path at = fileSystemPath(path);
+    const auto status = std::filesystem::status(at, error);
     if (std::filesystem::is_directory(status)) return name + " is a directory";
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return name + " is not a regular file";
@@ -55,6 +56,8 @@ std::string readModuleFile(const char* path, std::vector<std::uint8_t>& bytes, b
     constexpr std::size_t step = std::size_t(1) << 20;
     bytes.clear();
     tooLarge = false;
+    const std::uintmax_t expected = std::filesystem::file_size(at, error);
+    if (!error && expected < std::numeric_limits<std::uint32_t>::max()) bytes.reserve(std::size_t(expected) + 1);
     for (;;) {
         const std::size_t have = bytes.size();
         if (have > std::numeric_limits<std::uint32_t>::max()) {
@@ -62,8 +65,10 @@ std::string readModuleFile(const char* path, std::vector<std::uint8_t>& bytes, b
             bytes.clear();
             return {};
         }
-        bytes.resize(have + step);
-        const std::int64_t got = platform::readFile(file.get(), bytes.data() + have, step);
+        // All that is left of the size the file system gave in one read, else a step at a time.
+        const std::size_t chunk = bytes.capacity() > have ? bytes.capacity() - have : step;
+        bytes.resize(have + chunk);
+        const std::int64_t got = platform::readFile(file.get(), bytes.data() + have, chunk);
         if (got < 0) return "cannot read " + name + ": " + std::strerror(errno);
         bytes.resize(have + std::size_t(got));
         if (got == 0) return {};
