@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -176,4 +177,35 @@ TEST_F(LoaderVerdict, NoLookWhileASongPlays) {
     xmPlay(nullptr, 0, 0);
     EXPECT_TRUE(xm::loadSong(whole.data(), std::uint32_t(whole.size()), XM_SOURCE_MEMORY).loads()) << "once it stops";
     xm::unloadSong();
+}
+
+// The look that skips the sample data (the packer's, info's) refuses and remarks exactly as the
+// whole load does: over every real module, fuzz seed and kept fuzz finding, whole and cut at a
+// spread of points.
+TEST_F(LoaderVerdict, SkippingTheSampleDataChangesNoVerdict) {
+    std::vector<std::string> paths;
+    for (const std::string& folder : {std::string(ZARVIK_CORPUS_DIR) + "/xm", std::string(ZARVIK_FUZZ_SEEDS_DIR),
+                                     std::string(ZARVIK_FUZZ_SEEDS_DIR) + "/../regressions"})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.is_regular_file()) paths.push_back(entry.path().string());
+    ASSERT_GE(paths.size(), 20u);
+    for (const std::string& path : paths) {
+        const Bytes image = testsupport::readBytes(path);
+        for (int part = 0; part <= 16; ++part) {
+            const std::size_t size = image.size() * part / 16;
+            SCOPED_TRACE(path + " cut at " + std::to_string(size));
+            const xm::ModuleVerdict whole = xm::loadSong(image.data(), std::uint32_t(size), XM_SOURCE_MEMORY);
+            xm::unloadSong();
+            const xm::ModuleVerdict look =
+                xm::loadSong(image.data(), std::uint32_t(size), XM_SOURCE_MEMORY, xm::LoadParts::AllButSampleData);
+            xm::unloadSong();
+            EXPECT_EQ(look.refusal, whole.refusal);
+            EXPECT_STREQ(look.detail, whole.detail);
+            EXPECT_EQ(look.endsAt, whole.endsAt);
+            EXPECT_STREQ(look.endsIn, whole.endsIn);
+            if (!whole.loads() && whole.refusal != Refusal::Empty) {
+                EXPECT_NE(whole.detail[0], '\0') << "a reason";
+            }
+        }
+    }
 }
