@@ -4,6 +4,7 @@
 // offset.
 #include <algorithm>
 #include <bit>
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -85,8 +86,8 @@ void noteEnd(std::int64_t reachedTo, const char* what, int index, std::int64_t o
     char place[64];
     describePlace(place, what, index);
     load.verdict.endsAt = end;
-    std::snprintf(load.verdict.endsIn, sizeof load.verdict.endsIn, "%s at offset %lld", place,
-                  static_cast<long long>(offset));
+    std::snprintf(load.verdict.endsIn, sizeof load.verdict.endsIn, "%s at offset %" PRId64, place,
+                  static_cast<std::int64_t>(offset));
 }
 void noteEnd(const char* what, int index, std::int64_t offset) { noteEnd(sourcePosition(), what, index, offset); }
 
@@ -104,9 +105,9 @@ void explainRefusal() {
         std::snprintf(v.detail, sizeof v.detail, "no \"%s\" signature", signature);
     } else if (end >= 0 && load.fieldEnd > end) {
         v.refusal = Refusal::Truncated;
-        std::snprintf(v.detail, sizeof v.detail, "it ends at byte %lld, %s %s at offset %lld",
-                      static_cast<long long>(end), end > load.fieldAt ? "inside" : "before", load.field,
-                      static_cast<long long>(load.fieldAt));
+        std::snprintf(v.detail, sizeof v.detail, "it ends at byte %" PRId64 ", %s %s at offset %" PRId64,
+                      static_cast<std::int64_t>(end), end > load.fieldAt ? "inside" : "before", load.field,
+                      static_cast<std::int64_t>(load.fieldAt));
     }
 }
 
@@ -165,8 +166,8 @@ Sample* makeSample(const SampleHeader& h, int instrument, std::int64_t headerAt)
     // asking for gigabytes.
     if (length >= maxSampleFrames) {
         refuse(Refusal::Malformed, headerAt, 4, "a sample length",
-               "sample of %u frames at offset %lld in instrument %d; below %u wanted", unsigned(length),
-               static_cast<long long>(headerAt), instrument, unsigned(maxSampleFrames));
+               "sample of %u frames at offset %" PRId64 " in instrument %d; below %u wanted", unsigned(length),
+               static_cast<std::int64_t>(headerAt), instrument, unsigned(maxSampleFrames));
         return nullptr;
     }
     loopStart = std::min(loopStart, length);
@@ -261,12 +262,12 @@ bool loadInstrument(Instrument& ins, int number) {
         noteEnd(header, number, at);
         if (sampleCount > maxSamplesPerInstrument)
             return refuse(Refusal::Malformed, at + 27, 1, "the sample count of an instrument",
-                          "instrument %d at offset %lld has %d samples; at most %d", number,
-                          static_cast<long long>(at), sampleCount, maxSamplesPerInstrument);
+                          "instrument %d at offset %" PRId64 " has %d samples; at most %d", number,
+                          static_cast<std::int64_t>(at), sampleCount, maxSamplesPerInstrument);
         if (sampleHeaderSize > std::uint32_t(sampleHeaderBytes))
             return refuse(Refusal::Malformed, at + 29, 4, "the sample header size of an instrument",
-                          "instrument %d at offset %lld has sample headers of %u bytes; at most %d", number,
-                          static_cast<long long>(at), unsigned(sampleHeaderSize), sampleHeaderBytes);
+                          "instrument %d at offset %" PRId64 " has sample headers of %u bytes; at most %d", number,
+                          static_cast<std::int64_t>(at), unsigned(sampleHeaderSize), sampleHeaderBytes);
         readSource(ins.keymap, instrumentFileBytes);
         bytesRead += instrumentFileBytes;
         noteEnd(header, number, at);
@@ -314,7 +315,7 @@ bool loadPattern(Pattern& pattern, int number) {
     }
     if (pattern.rows < 1 || pattern.rows > maxRows)
         return refuse(Refusal::Malformed, at + 5, 2, "the row count of a pattern",
-                      "pattern %d at offset %lld has %u rows; 1 to %d wanted", number, static_cast<long long>(at),
+                      "pattern %d at offset %" PRId64 " has %u rows; 1 to %d wanted", number, static_cast<std::int64_t>(at),
                       unsigned(pattern.rows), maxRows);
 
     const std::size_t cellCount = std::size_t(pattern.rows) * song.channelCount;
@@ -358,11 +359,11 @@ bool loadBody() {
     std::memcpy(song.orders, header + 80, sizeof song.orders);
     if (song.songLength < 1 || song.songLength > 256)
         return refuse(Refusal::Malformed, songLengthAt, 2, "the song length",
-                      "song length %u at offset %lld; 1 to 256 wanted", unsigned(song.songLength),
-                      static_cast<long long>(songLengthAt));
+                      "song length %u at offset %" PRId64 "; 1 to 256 wanted", unsigned(song.songLength),
+                      static_cast<std::int64_t>(songLengthAt));
     if (storedPatterns < 1)
         return refuse(Refusal::Malformed, patternsAt, 2, "the pattern count",
-                      "pattern count 0 at offset %lld; at least 1 wanted", static_cast<long long>(patternsAt));
+                      "pattern count 0 at offset %" PRId64 "; at least 1 wanted", static_cast<std::int64_t>(patternsAt));
 
     const std::uint32_t highest = *std::max_element(song.orders, song.orders + song.songLength);
     song.patternCount = static_cast<std::uint16_t>(std::max(highest + 1, storedPatterns));

@@ -44,7 +44,8 @@ bool rowLoops(std::uint32_t position, std::uint32_t row) {
     if (number >= s.patternCount || !s.patterns[number].cells || row >= s.patterns[number].rows) return false;
     for (std::uint32_t c = 0; c < s.channelCount; ++c) {
         const xm::Cell& cell = s.patterns[number].cells[row * s.channelCount + c];
-        if (cell.effect == 0xE && (cell.parameter >> 4) == 6 && (cell.parameter & 15) != 0) return true;
+        if (cell.effect == xm::EffectExtended && (cell.parameter >> 4) == xm::ExtendedPatternLoop && (cell.parameter & 15) != 0)
+            return true;
     }
     return false;
 }

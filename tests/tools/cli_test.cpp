@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tool_support.h"
+#include "music/Song.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace {
@@ -235,7 +236,7 @@ TEST(ZarvikXmCli, OnceStopsWhereTheOrderComesBackToAPlayedRow) {
     // end. Once through is exactly 16 rows; without --once the limit ends it.
     xmwriter::Module m = rowsModule(8);
     m.orders = {0, 1};
-    m.addPattern(8).at(7, 0) = {0, 0, 0, 0x0B, 0x00};
+    m.addPattern(8).at(7, 0) = {0, 0, 0, xm::EffectPositionJump, 0x00};
     const std::string module = writeModule(m, "jump-back.xm");
     const std::string wav = tooltest::tempPath("once.wav");
     auto r = run({"render", "--once", module, wav});
@@ -251,9 +252,9 @@ TEST(ZarvikXmCli, OnceStopsWhereTheOrderComesBackToAPlayedRow) {
 TEST(ZarvikXmCli, RowsReplayedByAPatternLoopAreNotARevisit) {
     // Rows 2..5 loop three more times (E60 at row 2, E63 at row 5), then row 7 jumps back.
     xmwriter::Module m = rowsModule(8);
-    m.patterns[0].at(2, 0) = {0, 0, 0, 0x0E, 0x60};
-    m.patterns[0].at(5, 0) = {0, 0, 0, 0x0E, 0x63};
-    m.patterns[0].at(7, 0) = {0, 0, 0, 0x0B, 0x00};
+    m.patterns[0].at(2, 0) = {0, 0, 0, xm::EffectExtended, 0x60};
+    m.patterns[0].at(5, 0) = {0, 0, 0, xm::EffectExtended, 0x63};
+    m.patterns[0].at(7, 0) = {0, 0, 0, xm::EffectPositionJump, 0x00};
     const std::string wav = tooltest::tempPath("loop.wav");
     const auto r = run({"render", "--once", writeModule(m, "loop.xm"), wav});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -290,7 +291,7 @@ TEST(ZarvikXmCli, RenderGoesOnForADayOfSong) {
     m.patterns.clear();
     m.tempo = 31;
     m.bpm = 32;
-    m.addPattern(1).at(0, 0) = {0, 0, 0, 0x0B, 0};
+    m.addPattern(1).at(0, 0) = {0, 0, 0, xm::EffectPositionJump, 0};
     const std::string module = writeModule(m, "forever.xm");
     const std::string err = tooltest::tempPath("stderr");
     const std::string command =

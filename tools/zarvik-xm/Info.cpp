@@ -1,4 +1,5 @@
 // zarvik-xm info: the module's header facts and its duration as "key: value" lines.
+#include <cinttypes>
 #include <cstdio>
 
 #include "Commands.h"
@@ -21,9 +22,8 @@ constexpr std::uint64_t longestShown = std::uint64_t(24) * 3600 * xm::framesPerS
 
 void printDuration(std::uint64_t frames) {
     const std::uint64_t ms = (frames * 1000 + xm::framesPerSecond / 2) / xm::framesPerSecond;
-    std::printf("duration: %s%llu:%02llu.%03llu\n", frames >= longestShown ? "more than " : "",
-                static_cast<unsigned long long>(ms / 60000), static_cast<unsigned long long>(ms / 1000 % 60),
-                static_cast<unsigned long long>(ms % 1000));
+    std::printf("duration: %s%" PRIu64 ":%02u.%03u\n", frames >= longestShown ? "more than " : "", ms / 60000,
+                unsigned(ms / 1000 % 60), unsigned(ms % 1000));
 }
 
 }  // namespace
