@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Payload.h"
+#include "tests/support/ReadFile.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace {
@@ -19,11 +20,6 @@ struct Result {
     int status = -1;
     std::string out, err;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -57,14 +53,14 @@ protected:
         Result r;
         const int raw = std::system(command.c_str());
         r.status = raw >= 0 ? (raw >> 8) & 0xFF : -1;
-        r.out = readFile(folder + "out");
-        r.err = readFile(folder + "err");
+        r.out = testsupport::readText(folder + "out");
+        r.err = testsupport::readText(folder + "err");
         return r;
     }
 
     // The payload a packed file carries; nothing for a plain one.
     std::optional<payload::Contents> payloadOf(const std::string& path, std::uint64_t* imageSize = nullptr) {
-        const std::string file = readFile(path);
+        const std::string file = testsupport::readText(path);
         if (file.size() < payload::trailerSize) return std::nullopt;
         const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
         const auto location = payload::locate(bytes + file.size() - payload::trailerSize, file.size());
@@ -102,9 +98,9 @@ TEST_F(Pack, ACopyOfTheProgramWithTheDocumentAndTheSongAfterIt) {
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->flags, payload::HasDocument | payload::HasSong);
     EXPECT_EQ(std::string(contents->document.begin(), contents->document.end()), "\xDB\xDB art\r\n");
-    EXPECT_EQ(std::string(contents->song.begin(), contents->song.end()), readFile(music));
+    EXPECT_EQ(std::string(contents->song.begin(), contents->song.end()), testsupport::readText(music));
     // The image is the program, byte for byte, and the copy may be run.
-    EXPECT_EQ(readFile(folder + "packed").substr(0, imageSize), readFile(ZARVIK_READER));
+    EXPECT_EQ(testsupport::readText(folder + "packed").substr(0, imageSize), testsupport::readText(ZARVIK_READER));
     const auto permissions = std::filesystem::status(folder + "packed").permissions();
     EXPECT_NE(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
 }
@@ -120,7 +116,7 @@ TEST_F(Pack, APackedProgramPacksAgainFromItsImageKeepingWhatIsNotGiven) {
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->flags, payload::HasDocument | payload::DocumentUtf8 | payload::HasSong);
     EXPECT_EQ(std::string(contents->document.begin(), contents->document.end()), "first\n");
-    EXPECT_EQ(readFile(folder + "two").substr(0, imageSize), readFile(ZARVIK_READER));
+    EXPECT_EQ(testsupport::readText(folder + "two").substr(0, imageSize), testsupport::readText(ZARVIK_READER));
 }
 
 TEST_F(Pack, ASongThatNeverReachesTheCueIsRevealedWithItsFirstRow) {
@@ -187,7 +183,7 @@ TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
 // refuses with the same reason, and a song that ends early goes in with the same remark.
 TEST_F(Pack, TheSongsVerdictAndItsWordsAreZarvikXmsOwn) {
     writeFile(folder + "art.nfo", "art\n");
-    const std::string real = readFile(std::string(ZARVIK_CORPUS_DIR) + "/xm/flobopuyo__flobopuyo_gameover.xm");
+    const std::string real = testsupport::readText(std::string(ZARVIK_CORPUS_DIR) + "/xm/flobopuyo__flobopuyo_gameover.xm");
     ASSERT_EQ(real.size(), 30151u);
     const auto changed = [&](std::size_t at, std::uint8_t value) {
         std::string b = real;

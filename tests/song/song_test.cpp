@@ -15,13 +15,11 @@
 #include "music/Internal.h"
 #include "music/Offline.h"
 #include "music/Xm.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
-std::vector<char> readSong() {
-    std::ifstream in(ZARVIK_SONG_XM, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::uint8_t> readSong() { return testsupport::readBytes(ZARVIK_SONG_XM); }
 
 double seconds(double frames) { return frames / xm::framesPerSecond; }
 
@@ -45,7 +43,7 @@ protected:
         return rowStart;
     }
 
-    std::vector<char> image_;
+    std::vector<std::uint8_t> image_;
     double frames_ = 0;
     double tickStart_ = 0;
 };
