@@ -64,9 +64,6 @@ bool loadModule(ModuleVerdict* verdict = nullptr, bool headersOnly = false);
 const ModuleVerdict& lastLoadVerdict();
 
 // ---- Sequencer (Sequencer.cpp, Effects.cpp) ----
-// While set, ticks leave the mixer voices as they are: rows, speeds, delays and jumps go on as
-// ever (none of them looks at a voice), nothing sounds. For counting a song's frames.
-extern bool voicesIdle;
 // One tick boundary; false when the song has ended and stopAtEnd is set (nothing else changed).
 bool advanceTick();
 void processRow();

@@ -83,7 +83,7 @@ std::uint64_t songFrames(std::uint64_t limit) {
     // the once-through end follows them.
     std::uint64_t frames = 0;
     if (once.ended) return 0;
-    voicesIdle = true;
+    song.voicesIdle = true;
     while (frames < limit && !song.ended) {
         if (song.framesLeftInTick == 0) {
             if (!advanceTick()) {
@@ -99,7 +99,7 @@ std::uint64_t songFrames(std::uint64_t limit) {
         frames += song.framesLeftInTick;
         song.framesLeftInTick = 0;
     }
-    voicesIdle = false;
+    song.voicesIdle = false;
     return frames < limit ? frames : limit;
 }
 
