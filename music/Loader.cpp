@@ -79,7 +79,8 @@ bool outOfMemory(const char* what, int index) {
     return refuse(Refusal::OutOfMemory, sourcePosition(), 0, "", "not enough memory for %s", place);
 }
 
-// Remembers, the first time, that the bytes end before `what` at `offset` does; the source knows its end once a read has gone past it.
+// Remembers, the first time, that the bytes end before `what` at `offset` does, having been read
+// up to `reachedTo`.
 void noteEnd(std::int64_t reachedTo, const char* what, int index, std::int64_t offset) {
     const std::int64_t end = sourceEnd();
     if (load.verdict.endsAt >= 0 || end < 0 || reachedTo <= end) return;
@@ -87,12 +88,13 @@ void noteEnd(std::int64_t reachedTo, const char* what, int index, std::int64_t o
     describePlace(place, what, index);
     load.verdict.endsAt = end;
     std::snprintf(load.verdict.endsIn, sizeof load.verdict.endsIn, "%s at offset %" PRId64, place,
-                  static_cast<std::int64_t>(offset));
+                  offset);
 }
 void noteEnd(const char* what, int index, std::int64_t offset) { noteEnd(sourcePosition(), what, index, offset); }
 
-// A refusal at a field the bytes do not reach is the end of the module, whatever the field
-// then reads as; one of a module without the signature says that it is none.
+// A refusal at a field the bytes do not reach, or after the bytes have run out (what is read
+// from there is nothing, or misplaced by a seek the source refused), is the end of the module,
+// whatever the field then reads as; one of a module without the signature says that it is none.
 void explainRefusal() {
     ModuleVerdict& v = load.verdict;
     if (v.refusal != Refusal::Malformed && v.refusal != Refusal::Unsupported) return;
@@ -105,9 +107,11 @@ void explainRefusal() {
         std::snprintf(v.detail, sizeof v.detail, "no \"%s\" signature", signature);
     } else if (end >= 0 && load.fieldEnd > end) {
         v.refusal = Refusal::Truncated;
-        std::snprintf(v.detail, sizeof v.detail, "it ends at byte %" PRId64 ", %s %s at offset %" PRId64,
-                      static_cast<std::int64_t>(end), end > load.fieldAt ? "inside" : "before", load.field,
-                      static_cast<std::int64_t>(load.fieldAt));
+        std::snprintf(v.detail, sizeof v.detail, "it ends at byte %" PRId64 ", %s %s at offset %" PRId64, end,
+                      end > load.fieldAt ? "inside" : "before", load.field, load.fieldAt);
+    } else if (v.endsAt >= 0) {
+        v.refusal = Refusal::Truncated;
+        std::snprintf(v.detail, sizeof v.detail, "it ends at byte %" PRId64 ", in %s", v.endsAt, v.endsIn);
     }
 }
 
@@ -167,7 +171,7 @@ Sample* makeSample(const SampleHeader& h, int instrument, std::int64_t headerAt)
     if (length >= maxSampleFrames) {
         refuse(Refusal::Malformed, headerAt, 4, "a sample length",
                "sample of %u frames at offset %" PRId64 " in instrument %d; below %u wanted", unsigned(length),
-               static_cast<std::int64_t>(headerAt), instrument, unsigned(maxSampleFrames));
+               headerAt, instrument, unsigned(maxSampleFrames));
         return nullptr;
     }
     loopStart = std::min(loopStart, length);
@@ -263,11 +267,11 @@ bool loadInstrument(Instrument& ins, int number) {
         if (sampleCount > maxSamplesPerInstrument)
             return refuse(Refusal::Malformed, at + 27, 1, "the sample count of an instrument",
                           "instrument %d at offset %" PRId64 " has %d samples; at most %d", number,
-                          static_cast<std::int64_t>(at), sampleCount, maxSamplesPerInstrument);
+                          at, sampleCount, maxSamplesPerInstrument);
         if (sampleHeaderSize > std::uint32_t(sampleHeaderBytes))
             return refuse(Refusal::Malformed, at + 29, 4, "the sample header size of an instrument",
                           "instrument %d at offset %" PRId64 " has sample headers of %u bytes; at most %d", number,
-                          static_cast<std::int64_t>(at), unsigned(sampleHeaderSize), sampleHeaderBytes);
+                          at, unsigned(sampleHeaderSize), sampleHeaderBytes);
         readSource(ins.keymap, instrumentFileBytes);
         bytesRead += instrumentFileBytes;
         noteEnd(header, number, at);
@@ -315,7 +319,7 @@ bool loadPattern(Pattern& pattern, int number) {
     }
     if (pattern.rows < 1 || pattern.rows > maxRows)
         return refuse(Refusal::Malformed, at + 5, 2, "the row count of a pattern",
-                      "pattern %d at offset %" PRId64 " has %u rows; 1 to %d wanted", number, static_cast<std::int64_t>(at),
+                      "pattern %d at offset %" PRId64 " has %u rows; 1 to %d wanted", number, at,
                       unsigned(pattern.rows), maxRows);
 
     const std::size_t cellCount = std::size_t(pattern.rows) * song.channelCount;
@@ -344,7 +348,9 @@ bool loadBody() {
     if (!openSource()) return refuse(Refusal::CannotOpen, 0, 0, "", "the source does not open");
     readSource(header, headerBytes);
     load.signed_ = std::memcmp(header, signature, sizeof signature - 1) == 0;
-    noteEnd(std::max<std::int64_t>(fixedHeaderBytes, headerSizeOffset + std::int64_t(u32(header + 60))),
+    // What the loader reads of the header; a header size beyond it only moves the patterns.
+    noteEnd(std::max<std::int64_t>(fixedHeaderBytes,
+                                   std::min<std::int64_t>(headerBytes, headerSizeOffset + std::int64_t(u32(header + 60)))),
             "the header", -1, 0);
     seekSource(wrap32(headerSizeOffset + u32(header + 60)), false);
 
@@ -360,10 +366,10 @@ bool loadBody() {
     if (song.songLength < 1 || song.songLength > 256)
         return refuse(Refusal::Malformed, songLengthAt, 2, "the song length",
                       "song length %u at offset %" PRId64 "; 1 to 256 wanted", unsigned(song.songLength),
-                      static_cast<std::int64_t>(songLengthAt));
+                      songLengthAt);
     if (storedPatterns < 1)
         return refuse(Refusal::Malformed, patternsAt, 2, "the pattern count",
-                      "pattern count 0 at offset %" PRId64 "; at least 1 wanted", static_cast<std::int64_t>(patternsAt));
+                      "pattern count 0 at offset %" PRId64 "; at least 1 wanted", patternsAt);
 
     const std::uint32_t highest = *std::max_element(song.orders, song.orders + song.songLength);
     song.patternCount = static_cast<std::uint16_t>(std::max(highest + 1, storedPatterns));
@@ -424,9 +430,9 @@ bool loadModule(ModuleVerdict* verdict, bool headersOnly) {
     const bool loaded = loadBody();
     if (!loaded) {
         song = Song{};
+        explainRefusal();
         load.verdict.endsAt = -1;
         load.verdict.endsIn[0] = '\0';
-        explainRefusal();
     }
     lastVerdict = load.verdict;
     if (verdict != nullptr) *verdict = load.verdict;

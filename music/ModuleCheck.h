@@ -23,7 +23,7 @@ enum class Refusal : std::uint8_t {
 struct ModuleVerdict {
     Refusal refusal = Refusal::None;
     // What is wrong, naming the field and its offset, e.g. "song length 0 at offset 64".
-    char detail[112] = {};
+    char detail[160] = {};
     // A module that loads but ends early plays the missing part as silence (the loader reads
     // nothing there): the offset at which its bytes end, and what it ends in; -1 when whole.
     // Instruments without samples left off the end do not count: trackers leave them out.

@@ -127,6 +127,9 @@ TEST_F(LoaderVerdict, EveryWayInComesToTheSameVerdictAndSaysWhy) {
          "instrument 2 at offset 1439 has sample headers of 41 bytes; at most 40", -1},
         {"a sample of 2^22 frames", changed([](Bytes& b) { put32(b, 21161, 1u << 22); }), Refusal::Malformed,
          "sample of 4194304 frames at offset 21161 in instrument 3; below 4194304 wanted", -1},
+        // The header says the instrument runs on past the end of the file.
+        {"an instrument header beyond the end", changed([](Bytes& b) { put32(b, 1439, 0x7FFFFFF0); }), Refusal::None,
+         "the header of instrument 2 at offset 1439", 30151},
         // The loader does not look at the signature; only a refusal is explained by it.
         {"no signature", changed([](Bytes& b) { b[0] = 'e'; }), Refusal::None, "", -1},
         {"no signature and song length 0", changed([](Bytes& b) { b[0] = 'e', put16(b, 64, 0); }), Refusal::NotXm,
