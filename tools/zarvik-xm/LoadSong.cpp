@@ -57,7 +57,11 @@ std::string readModuleFile(const char* path, std::vector<std::uint8_t>& bytes, b
     bytes.clear();
     tooLarge = false;
     const std::uintmax_t expected = std::filesystem::file_size(at, error);
-    if (!error && expected < std::numeric_limits<std::uint32_t>::max()) bytes.reserve(std::size_t(expected) + 1);
+    if (!error && expected >= std::numeric_limits<std::uint32_t>::max()) {
+        tooLarge = true;
+        return {};
+    }
+    if (!error) bytes.reserve(std::size_t(expected) + 1);
     for (;;) {
         const std::size_t have = bytes.size();
         if (have > std::numeric_limits<std::uint32_t>::max()) {
