@@ -123,15 +123,18 @@ Report pack(const Request& request) {
                          (request.utf8 ? std::uint32_t(payload::DocumentUtf8) : 0u);
     }
     bool cueMoved = false;
+    std::string shortfall;  // a song that loads but ends early: said, not refused
     if (!request.song.empty()) {
         if (!readPart(request.song, contents.song, report.error)) return report;
         const scene::MusicCue cue;  // the show's own
         const ModuleCheck check = xmCheckModule(contents.song.data(), static_cast<std::uint32_t>(contents.song.size()),
                                                 cue.songPosition, cue.row);
         if (!check.loads) {
-            report.error = request.song + ": not an XM module this player can play";
+            // In the words zarvik-xm uses for the same module.
+            report.error = xm::refusalMessage(check.verdict, request.song);
             return report;
         }
+        shortfall = xm::shortfallMessage(check.verdict, request.song);
         cueMoved = !check.reachesCue;
         contents.flags = (contents.flags & ~std::uint32_t(payload::CueAtFirstRow)) | payload::HasSong |
                          (cueMoved ? std::uint32_t(payload::CueAtFirstRow) : 0u);
@@ -147,6 +150,7 @@ Report pack(const Request& request) {
     if (cueMoved)
         report.notice += "; " + request.song +
                          " never reaches position 1, row 15: the document is revealed with its first row";
+    if (!shortfall.empty()) report.notice += "; " + shortfall;
     return report;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ModuleCheck.h"
 #include "Offline.h"
 #include "Playing.h"
 #include "Song.h"
@@ -35,6 +36,12 @@ void selectSource(const void* source, std::uint32_t param, std::uint32_t flags);
 bool openSource();
 void readSource(void* destination, std::int32_t n);
 void seekSource(std::int32_t offset, bool relative);
+// Moves on by n bytes as a read of them would, without copying them.
+void skipSource(std::int32_t n);
+std::int64_t sourcePosition();
+// Where the source's bytes end: a memory image's or resource's size, a file's size as it was
+// opened; -1 before openSource. Only the verdict looks at it: reads and seeks keep their rules.
+std::int64_t sourceEnd();
 void closeSource();
 
 // ---- Song heap (SongHeap.cpp): one arena per song, zero-filled, destroyed as a whole ----
@@ -49,7 +56,12 @@ void setSongHeapLimit(std::size_t bytes);
 std::size_t songHeapBytes();  // bytes taken from the system, chunk tails included
 
 // ---- Loader (Loader.cpp) ----
-bool loadModule();
+// Loads the selected source into `song`; the verdict, when asked for, says why not. With
+// headersOnly the samples are made but their data skipped, left silent: the verdict and every
+// fact but the sound are the same.
+bool loadModule(ModuleVerdict* verdict = nullptr, bool headersOnly = false);
+// The verdict of the last loadModule, whoever called it (xmPlay answers only 0).
+const ModuleVerdict& lastLoadVerdict();
 
 // ---- Sequencer (Sequencer.cpp, Effects.cpp) ----
 // One tick boundary; false when the song has ended and stopAtEnd is set (nothing else changed).

@@ -17,6 +17,7 @@ struct OnceThrough {
     bool ended = false;
 };
 OnceThrough once;
+int lastFrames = 0;  // what renderNextBlock answered last
 
 void onceTick(int frame) {
     once.rows.afterTick(frame);
@@ -27,45 +28,79 @@ void forgetOnceThrough() { once = OnceThrough{}; }
 
 }  // namespace
 
-bool loadSong(const void* source, std::uint32_t param, std::uint32_t flags) {
+ModuleVerdict loadSong(const void* source, std::uint32_t param, std::uint32_t flags, LoadParts parts) {
+    ModuleVerdict verdict;
+    if (playerActive()) {
+        verdict.refusal = Refusal::PlayerBusy;
+        return verdict;
+    }
     unloadSong();
     selectSource(source, param, flags);
-    const bool loaded = createSongHeap() && loadModule();
+    createSongHeap();
+    loadModule(&verdict, parts == LoadParts::AllButSampleData);
     closeSource();
-    return loaded;
+    return verdict;
 }
 
-void startRendering(bool stopAtEnd, void (*tickHook)(int frame)) {
+void startRendering(const RenderOptions& options) {
     player.masterVolume.store(32768);
     player.paused.store(0);
-    player.stopAtEnd = stopAtEnd ? 1 : 0;
+    player.stopAtEnd = options.stopAtEnd ? 1 : 0;
     output.writeBlock = 0;
     clearBlockRecords();
-    output.tickHook = tickHook;
+    output.tickHook = options.tickHook;
     forgetOnceThrough();
-}
-
-void endWhereARowComesBack() {
-    once.callerHook = output.tickHook;
-    once.active = true;
-    output.tickHook = onceTick;
-}
-
-int renderNextBlock() {
-    if (once.ended) return 0;
-    const int frames = renderBlock();
-    if (once.active && once.rows.revisitFrame() >= 0) {
-        once.ended = true;
-        return once.rows.revisitFrame();
+    lastFrames = 0;
+    if (options.onceThrough) {
+        once.callerHook = output.tickHook;
+        once.active = true;
+        output.tickHook = onceTick;
     }
-    return frames;
+}
+
+RenderedBlock renderNextBlock() {
+    if (once.ended) {
+        lastFrames = 0;
+    } else {
+        lastFrames = renderBlock();
+        if (once.active && once.rows.revisitFrame() >= 0) {
+            once.ended = true;
+            lastFrames = once.rows.revisitFrame();
+        }
+    }
+    return lastBlock();
 }
 
 RenderedBlock lastBlock() {
     const std::uint32_t block = (output.writeBlock - 1) & (ringBlocks - 1);
     const BlockInfo& info = output.blockInfo[block];
-    return {output.outputRing + block * blockFrames * 2, info.position.load(std::memory_order_relaxed),
+    return {output.outputRing + block * blockFrames * 2, lastFrames, info.position.load(std::memory_order_relaxed),
             info.levels.load(std::memory_order_relaxed)};
+}
+
+std::uint64_t songFrames(std::uint64_t limit) {
+    // The ticks renderBlock would take, without the mixing between them; the rows followed as
+    // the once-through end follows them.
+    std::uint64_t frames = 0;
+    if (once.ended) return 0;
+    song.voicesIdle = true;
+    while (frames < limit && !song.ended) {
+        if (song.framesLeftInTick == 0) {
+            if (!advanceTick()) {
+                song.ended = true;
+                break;
+            }
+            if (output.tickHook) output.tickHook(0);
+            if (once.active && once.rows.revisitFrame() >= 0) {
+                once.ended = true;
+                break;
+            }
+        }
+        frames += song.framesLeftInTick;
+        song.framesLeftInTick = 0;
+    }
+    song.voicesIdle = false;
+    return frames < limit ? frames : limit;
 }
 
 SongFacts songFacts() {

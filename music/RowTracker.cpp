@@ -17,7 +17,8 @@ bool hasLoopJump(std::uint32_t position, std::uint32_t row) {
     if (!p.cells || row >= p.rows) return false;
     const Cell* cells = p.cells + std::size_t(row) * s.channelCount;
     for (std::uint32_t c = 0; c < s.channelCount; ++c) {
-        if (cells[c].effect == 0x0E && (cells[c].parameter >> 4) == 6 && (cells[c].parameter & 15) != 0)
+        if (cells[c].effect == EffectExtended && (cells[c].parameter >> 4) == ExtendedPatternLoop &&
+            (cells[c].parameter & 15) != 0)
             return true;
     }
     return false;

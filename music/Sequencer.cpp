@@ -92,7 +92,7 @@ void rowChannel(Channel& c, const Cell& cell) {
     stepEnvelopes(c, ins, true);
     if (c.released) fadeOut(c, ins);
     rowEffect(context);
-    updateVoice(c, ins, sample);
+    if (!song.voicesIdle) updateVoice(c, ins, sample);
 }
 
 void tickChannel(Channel& c, const Cell& cell) {
@@ -109,7 +109,7 @@ void tickChannel(Channel& c, const Cell& cell) {
     }
     volumeColumnTick(context);
     tickEffect(context);
-    updateVoice(c, ins, sample);
+    if (!song.voicesIdle) updateVoice(c, ins, sample);
 }
 
 // After a row: where the next one is, unless an effect or xmSetOrder asked already. At the end

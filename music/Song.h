@@ -255,6 +255,9 @@ struct Song {
     std::uint8_t globalVolumeSlideMemory;
     bool jumpSeen;  // a position jump came earlier in the current row
     bool ended;     // reached its end with stopAtEnd: only silence is rendered from there on
+    // Ticks leave the mixer voices as they are: rows, speeds, delays and jumps go on as ever
+    // (none of them looks at a voice), nothing sounds. For counting a song's frames.
+    bool voicesIdle;
 };
 
 // The one song of the player. Zeroed by the loader before it fills it.

@@ -29,6 +29,8 @@ struct ModuleSource {
     std::int64_t cacheStart;   // file offset of the cached 8 KiB, a multiple of 8192
     std::int64_t cacheFilled;  // bytes of it the file delivered
     bool cacheValid;
+    // Where the bytes end: a memory image's size, a file's size when it was opened.
+    std::int64_t end;
     std::uint8_t cache[cacheBytes];
 };
 
@@ -44,6 +46,25 @@ std::int64_t readFileAt(std::int64_t offset, std::uint8_t* destination, std::int
         done += got;
     }
     return done;
+}
+
+// The file's size, found with one-byte reads (the file layer tells no sizes): doubling up to
+// a byte that is not there, then halving between the last byte found and it.
+std::int64_t probeFileSize() {
+    std::uint8_t byte;
+    const auto has = [&byte](std::int64_t offset) { return readFileAt(offset, &byte, 1) == 1; };
+    if (!has(0)) return 0;
+    std::int64_t there = 0, missing = 1;
+    while (has(missing)) {
+        there = missing;
+        if (missing > (std::int64_t(1) << 61)) return missing;
+        missing *= 2;
+    }
+    while (missing - there > 1) {
+        const std::int64_t middle = there + (missing - there) / 2;
+        (has(middle) ? there : missing) = middle;
+    }
+    return missing;
 }
 
 void readThroughCache(std::uint8_t* destination, std::int64_t wanted) {
@@ -86,27 +107,33 @@ void selectSource(const void* name, std::uint32_t param, std::uint32_t flags) {
     source.size = 0;
     source.position = 0;
     source.cacheValid = false;
+    source.end = -1;
 }
 
 bool openSource() {
     source.position = 0;
     source.cacheValid = false;
+    source.end = -1;
     switch (source.kind) {
     case SourceKind::Resource: {
         platform::RawData raw{};
         if (!platform::findRawData(reinterpret_cast<std::uintptr_t>(source.name), source.param, raw)) return false;
         source.data = static_cast<const std::uint8_t*>(raw.data);
         source.size = raw.data != nullptr ? raw.size : 0;
+        source.end = source.size;
         return true;
     }
     case SourceKind::Memory:
         source.data = static_cast<const std::uint8_t*>(source.name);
         source.size = source.data != nullptr ? source.param : 0;
+        source.end = source.size;
         return true;
     case SourceKind::File:
         if (source.file != nullptr) platform::closeFile(source.file);
         source.file = platform::openFile(static_cast<const char*>(source.name));
-        return source.file != nullptr;
+        if (source.file == nullptr) return false;
+        source.end = probeFileSize();
+        return true;
     }
     return false;
 }
@@ -125,6 +152,15 @@ void readSource(void* destination, std::int32_t n) {
     if (available > 0) std::memcpy(destination, source.data + source.position, static_cast<std::size_t>(available));
     source.position += n;
 }
+
+void skipSource(std::int32_t n) {
+    if (n <= 0) return;
+    source.position += n;
+}
+
+std::int64_t sourcePosition() { return source.position; }
+
+std::int64_t sourceEnd() { return source.end; }
 
 void seekSource(std::int32_t offset, bool relative) {
     const std::int64_t target = relative ? source.position + offset : offset;

@@ -29,8 +29,8 @@ double referenceSeconds(const std::string& file) {
 }
 
 bool loadImage(const std::vector<char>& image) {
-    const bool ok = xm::loadSong(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY);
-    xm::startRendering(true);
+    const bool ok = xm::loadSong(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY).loads();
+    xm::startRendering({.stopAtEnd = true});
     return ok;
 }
 
@@ -45,7 +45,7 @@ void renderSong(benchmark::State& state, const std::vector<char>& image, double 
         }
         state.ResumeTiming();
         std::uint64_t done = 0;
-        while (done < blocks && xm::renderNextBlock()) ++done;
+        while (done < blocks && xm::renderNextBlock().frames) ++done;
         songSeconds += double(done) * xm::blockFrames / xm::framesPerSecond;
     }
     state.counters["x_real_time"] = benchmark::Counter(songSeconds, benchmark::Counter::kIsRate);
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                 if (!loaded) continue;
                 const std::uint64_t blocks = std::uint64_t(durations[i] * xm::framesPerSecond / xm::blockFrames);
                 std::uint64_t done = 0;
-                while (done < blocks && xm::renderNextBlock()) ++done;
+                while (done < blocks && xm::renderNextBlock().frames) ++done;
                 songSeconds += double(done) * xm::blockFrames / xm::framesPerSecond;
             }
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/Payload.h"
+#include "tests/support/ReadFile.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace {
@@ -19,11 +20,6 @@ struct Result {
     int status = -1;
     std::string out, err;
 };
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -57,14 +53,14 @@ protected:
         Result r;
         const int raw = std::system(command.c_str());
         r.status = raw >= 0 ? (raw >> 8) & 0xFF : -1;
-        r.out = readFile(folder + "out");
-        r.err = readFile(folder + "err");
+        r.out = testsupport::readText(folder + "out");
+        r.err = testsupport::readText(folder + "err");
         return r;
     }
 
     // The payload a packed file carries; nothing for a plain one.
     std::optional<payload::Contents> payloadOf(const std::string& path, std::uint64_t* imageSize = nullptr) {
-        const std::string file = readFile(path);
+        const std::string file = testsupport::readText(path);
         if (file.size() < payload::trailerSize) return std::nullopt;
         const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
         const auto location = payload::locate(bytes + file.size() - payload::trailerSize, file.size());
@@ -102,9 +98,9 @@ TEST_F(Pack, ACopyOfTheProgramWithTheDocumentAndTheSongAfterIt) {
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->flags, payload::HasDocument | payload::HasSong);
     EXPECT_EQ(std::string(contents->document.begin(), contents->document.end()), "\xDB\xDB art\r\n");
-    EXPECT_EQ(std::string(contents->song.begin(), contents->song.end()), readFile(music));
+    EXPECT_EQ(std::string(contents->song.begin(), contents->song.end()), testsupport::readText(music));
     // The image is the program, byte for byte, and the copy may be run.
-    EXPECT_EQ(readFile(folder + "packed").substr(0, imageSize), readFile(ZARVIK_READER));
+    EXPECT_EQ(testsupport::readText(folder + "packed").substr(0, imageSize), testsupport::readText(ZARVIK_READER));
     const auto permissions = std::filesystem::status(folder + "packed").permissions();
     EXPECT_NE(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
 }
@@ -120,7 +116,7 @@ TEST_F(Pack, APackedProgramPacksAgainFromItsImageKeepingWhatIsNotGiven) {
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->flags, payload::HasDocument | payload::DocumentUtf8 | payload::HasSong);
     EXPECT_EQ(std::string(contents->document.begin(), contents->document.end()), "first\n");
-    EXPECT_EQ(readFile(folder + "two").substr(0, imageSize), readFile(ZARVIK_READER));
+    EXPECT_EQ(testsupport::readText(folder + "two").substr(0, imageSize), testsupport::readText(ZARVIK_READER));
 }
 
 TEST_F(Pack, ASongThatNeverReachesTheCueIsRevealedWithItsFirstRow) {
@@ -150,8 +146,8 @@ TEST_F(Pack, ASongThatNeverReachesTheCueIsRevealedWithItsFirstRow) {
 TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
     writeFile(folder + "art.nfo", "art\n");
     writeFile(folder + "noise.xm", std::string(4000, 'x'));
-    std::vector<std::uint8_t> cut = xmwriter::write(xmwriter::Module{});
-    cut.resize(100);
+    std::vector<std::uint8_t> cut = xmwriter::write(xmwriter::simpleModule());
+    cut.resize(40);
     writeFile(folder + "cut.xm", cut);
     std::filesystem::create_directories(folder + "folder");
     struct Case {
@@ -160,8 +156,9 @@ TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
         const char* says;
     };
     const Case cases[] = {
-        {"not a module", {"--song", folder + "noise.xm"}, "not an XM module this player can play"},
-        {"a cut module", {"--song", folder + "cut.xm"}, "not an XM module this player can play"},
+        {"not a module", {"--song", folder + "noise.xm"}, "noise.xm is not an XM module (no \"Extended Module: \" signature)"},
+        {"a cut module", {"--song", folder + "cut.xm"},
+         "cut.xm is truncated (it ends at byte 40, before the song length at offset 64)"},
         {"a missing song", {"--song", folder + "missing.xm"}, "missing.xm: no such file"},
         {"a missing document", {"--document", folder + "missing.nfo"}, "missing.nfo: no such file"},
         {"a folder as the document", {"--document", folder + "folder"}, "folder: is a directory"},
@@ -180,4 +177,60 @@ TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
     const Result unwritable = run(ZARVIK_READER, {"--pack", folder + "folder", "--document", folder + "art.nfo"});
     EXPECT_EQ(unwritable.status, 1);
     EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos) << unwritable.err;
+}
+
+// The packer takes zarvik-xm's verdict on a song, in its words: what one refuses the other
+// refuses with the same reason, and a song that ends early goes in with the same remark.
+TEST_F(Pack, TheSongsVerdictAndItsWordsAreZarvikXmsOwn) {
+    writeFile(folder + "art.nfo", "art\n");
+    const std::string real = testsupport::readText(std::string(ZARVIK_CORPUS_DIR) + "/xm/flobopuyo__flobopuyo_gameover.xm");
+    ASSERT_EQ(real.size(), 30151u);
+    const auto changed = [&](std::size_t at, std::uint8_t value) {
+        std::string b = real;
+        b.at(at) = char(value);
+        return b;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    } cases[] = {
+        {"whole.xm", real, false},
+        {"cut-40.xm", real.substr(0, 40), true},
+        {"cut-94.xm", real.substr(0, 94), false},
+        {"cut-in-pattern.xm", real.substr(0, 600), false},
+        {"cut-in-sample-header.xm", real.substr(0, 1720), false},
+        {"cut-at-last-byte.xm", real.substr(0, real.size() - 1), false},
+        {"no-orders.xm", changed(64, 0), true},
+        {"wide.xm", changed(68, 65), true},
+        {"zero-rows.xm", changed(867 + 5, 0), true},
+        {"seventeen-samples.xm", changed(1439 + 27, 17), true},
+        {"noise.xm", std::string(4000, 'x'), true},
+    };
+    const auto said = [](const std::string& err, const std::string& program) {
+        const std::string prefix = program + ": ";
+        EXPECT_EQ(err.rfind(prefix, 0), 0u) << err;
+        return err.size() > prefix.size() && err.back() == '\n' ? err.substr(prefix.size(), err.size() - prefix.size() - 1)
+                                                                : err;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string song = folder + c.name;
+        writeFile(song, c.bytes);
+        const Result xm = run(ZARVIK_XM, {"info", song});
+        const Result packed = run(ZARVIK_READER, {"--pack", folder + "packed", "--document", folder + "art.nfo", "--song", song});
+        EXPECT_EQ(xm.status, c.refused ? 1 : 0) << xm.err;
+        EXPECT_EQ(packed.status, xm.status) << packed.err;
+        if (c.refused) {
+            EXPECT_EQ(said(packed.err, "zarvik-reader"), said(xm.err, "zarvik-xm"));
+            EXPECT_FALSE(std::filesystem::exists(folder + "packed"));
+        } else if (!xm.err.empty()) {
+            const std::string remark = said(xm.err, "zarvik-xm");
+            EXPECT_NE(remark.find(" is truncated (it ends at byte "), std::string::npos) << remark;
+            EXPECT_NE(packed.out.find("; " + remark), std::string::npos) << packed.out;
+        } else {
+            EXPECT_EQ(packed.out.find("truncated"), std::string::npos) << packed.out;
+        }
+        std::filesystem::remove(folder + "packed");
+    }
 }

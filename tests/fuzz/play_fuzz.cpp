@@ -62,13 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t level = size > masterVolumeByte ? data[masterVolumeByte] : 255;
         const int orderBlock = size > orderBlockByte ? data[orderBlockByte] : 0;
         const std::uint8_t order = size > orderByte ? data[orderByte] : 0;
-        xm::startRendering(controls & 1, countTick);
+        xm::startRendering({.stopAtEnd = (controls & 1) != 0, .tickHook = countTick});
         xm::allowWideFrames((controls & 2) == 0);
         xm::player.masterVolume = level * 129 < 32768 ? level * 129 : 32768;
         ticks = 0;
         for (int block = 0; block < maxBlocks && ticks < maxTicks; ++block) {
             if (orderBlock != 0 && block == orderBlock) xm::requestOrder(order);
-            if (!xm::renderNextBlock()) break;
+            if (xm::renderNextBlock().frames == 0) break;
             const std::string fault = playingFault();
             if (!fault.empty()) fail(fault.c_str(), block);
         }

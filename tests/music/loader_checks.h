@@ -15,11 +15,11 @@ namespace loadertest {
 // The image loaded as a memory source. The heap stays, also after a failure, until the next
 // load or releaseSong.
 inline bool loadImage(const std::uint8_t* data, std::size_t size) {
-    return xm::loadSong(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY);
+    return xm::loadSong(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY).loads();
 }
 inline bool loadImage(const std::vector<std::uint8_t>& image) { return loadImage(image.data(), image.size()); }
 
-inline bool loadPath(const std::string& path) { return xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE); }
+inline bool loadPath(const std::string& path) { return xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE).loads(); }
 
 inline void releaseSong() { xm::unloadSong(); }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/music/loader_checks.h"
+#include "tests/support/ReadFile.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace {
@@ -16,11 +17,6 @@ namespace {
 using xm::song;
 
 const std::string corpus = ZARVIK_CORPUS_DIR;
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 using Row = std::map<std::string, std::string>;
 
@@ -58,7 +54,7 @@ TEST_F(Corpus, EveryModuleLoadsAndMatchesTheReference) {
         const std::string name = row.at("file");
         SCOPED_TRACE(name);
         const std::string path = corpus + "/xm/" + name;
-        const auto image = readFile(path);
+        const auto image = testsupport::readBytes(path);
         ASSERT_FALSE(image.empty());
 
         ASSERT_TRUE(loadertest::loadImage(image));
@@ -99,7 +95,7 @@ void loadEveryPrefix(const std::vector<std::uint8_t>& image, std::size_t everyBy
 }
 
 TEST_F(Corpus, EveryPrefixOfARealModule) {
-    const auto image = readFile(corpus + "/xm/vodovod__walk.xm");  // patterns, then 128 instruments
+    const auto image = testsupport::readBytes(corpus + "/xm/vodovod__walk.xm");  // patterns, then 128 instruments
     ASSERT_EQ(image.size(), 12825u);
     loadEveryPrefix(image, 8192, 37);
     // A prefix that ends inside the sample data still has the whole structure.
@@ -144,7 +140,7 @@ TEST_F(Corpus, FuzzSeedsAndRegressionsLoadOrFailCleanly) {
             if (entry.path().extension() != ".bin" && entry.path().extension() != ".xm") continue;
             SCOPED_TRACE(entry.path().filename().string());
             ++files;
-            if (loadertest::loadImage(readFile(entry.path().string()))) {
+            if (loadertest::loadImage(testsupport::readBytes(entry.path().string()))) {
                 EXPECT_EQ(loadertest::songFault(), "");
             }
         }

@@ -137,7 +137,7 @@ TEST_F(Loader, PatternCellsInEveryPackingForm) {
         xmwriter::Pattern& p = m.addPattern(2);
         p.packing = packing;
         p.at(0, 0) = {note("C-4"), 1, 0x40, 0x0C, 0x20};
-        p.at(0, 2) = {xmwriter::keyOff, 0, 0, 0x0F, 3};
+        p.at(0, 2) = {xmwriter::keyOff, 0, 0, xm::EffectSpeed, 3};
         p.at(1, 1) = {0, 2, 0x10, 0, 0};
         p.at(1, 2) = {96, 3, 0, 0, 0};  // instrument 3 of 2: dropped
         ASSERT_TRUE(load(m));
@@ -146,9 +146,9 @@ TEST_F(Loader, PatternCellsInEveryPackingForm) {
         auto bytes = [](const xm::Cell& cell) {
             return std::vector<int>{cell.note, cell.instrument, cell.volume, cell.effect, cell.parameter};
         };
-        EXPECT_EQ(bytes(c[0]), (std::vector<int>{49, 1, 0x40, 0x0C, 0x20}));
+        EXPECT_EQ(bytes(c[0]), (std::vector<int>{49, 1, 0x40, xm::EffectSetVolume, 0x20}));
         EXPECT_EQ(bytes(c[1]), (std::vector<int>{0, 0, 0, 0, 0}));
-        EXPECT_EQ(bytes(c[2]), (std::vector<int>{97, 0, 0, 0x0F, 3}));
+        EXPECT_EQ(bytes(c[2]), (std::vector<int>{97, 0, 0, xm::EffectSpeed, 3}));
         EXPECT_EQ(bytes(c[4]), (std::vector<int>{0, 2, 0x10, 0, 0}));
         EXPECT_EQ(bytes(c[5]), (std::vector<int>{96, 0, 0, 0, 0}));
     }

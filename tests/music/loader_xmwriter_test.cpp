@@ -1,6 +1,7 @@
 // The module writer's bytes, checked at the offsets of the XM layout.
 #include <gtest/gtest.h>
 
+#include "music/Song.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace {
@@ -60,15 +61,15 @@ TEST(XmWriter, PackingForms) {
     xmwriter::Module m;
     m.channels = 2;
     xmwriter::Pattern& p = m.addPattern(1);
-    p.at(0, 0) = {49, 1, 0x40, 0x0C, 0x20};
-    p.at(0, 1) = {0, 2, 0, 0x0F, 0};
+    p.at(0, 0) = {49, 1, 0x40, xm::EffectSetVolume, 0x20};
+    p.at(0, 1) = {0, 2, 0, xm::EffectSpeed, 0};
     auto b = xmwriter::write(m);
-    const std::vector<std::uint8_t> compact = {49, 1, 0x40, 0x0C, 0x20, 0x80 | 0x02 | 0x08, 2, 0x0F};
+    const std::vector<std::uint8_t> compact = {49, 1, 0x40, xm::EffectSetVolume, 0x20, 0x80 | 0x02 | 0x08, 2, 0x0F};
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 345, b.end()), compact);
 
     m.patterns[0].packing = xmwriter::Packing::Plain;
     b = xmwriter::write(m);
-    const std::vector<std::uint8_t> plain = {49, 1, 0x40, 0x0C, 0x20, 0, 2, 0, 0x0F, 0};
+    const std::vector<std::uint8_t> plain = {49, 1, 0x40, xm::EffectSetVolume, 0x20, 0, 2, 0, 0x0F, 0};
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 345, b.end()), plain);
 
     m.patterns[0].omitData = true;

@@ -20,7 +20,7 @@ protected:
     void load(const xmwriter::Module& m) {
         image = xmwriter::write(m);
         ASSERT_TRUE(xm::loadSong(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY));
-        xm::startRendering(false);
+        xm::startRendering({});
     }
 
     static const std::int16_t* block(std::uint32_t b) { return xm::output.outputRing + b * xm::blockFrames * 2; }
@@ -190,10 +190,10 @@ TEST_F(RenderTest, OnceThroughEndsWhereARowComesBackForThatRenderOnly) {
     // 8 rows of 4800 frames (speed 5, 125 BPM) looping for ever: 38400 frames, 37.5 blocks.
     const xmwriter::Module m = toneModule(125, 5, 8);
     const auto renderOnce = [] {
-        xm::endWhereARowComesBack();
+        xm::startRendering({.onceThrough = true});
         std::vector<int> frames;
         for (int b = 0; b < 100; ++b) {
-            frames.push_back(xm::renderNextBlock());
+            frames.push_back(xm::renderNextBlock().frames);
             if (frames.back() == 0) break;
         }
         return frames;
@@ -205,8 +205,8 @@ TEST_F(RenderTest, OnceThroughEndsWhereARowComesBackForThatRenderOnly) {
     EXPECT_EQ(once[37], 512);
     EXPECT_EQ(xm::lastBlock().position, 0u) << "row 0 begins again in the last block";
 
-    xm::startRendering(false);
-    for (int b = 0; b < 50; ++b) ASSERT_EQ(xm::renderNextBlock(), xm::blockFrames) << b;
+    xm::startRendering({});
+    for (int b = 0; b < 50; ++b) ASSERT_EQ(xm::renderNextBlock().frames, xm::blockFrames) << b;
 
     load(m);
     EXPECT_EQ(renderOnce(), once);

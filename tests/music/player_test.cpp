@@ -11,29 +11,14 @@
 #include "music/Internal.h"
 #include "music/Xm.h"
 #include "platform/AudioDevice.h"
+#include "tests/support/HandDevice.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace {
 
-class ManualDevice final : public platform::AudioDevice {
-public:
-    static std::atomic<std::uint32_t> played;
-    static std::atomic<int> open;
-    static std::atomic<bool> refuse;
+using ManualDevice = testsupport::HandDevice;
 
-    ManualDevice() { ++open; }
-    ~ManualDevice() override { --open; }
-    bool startLoop(const void* buffer, std::uint32_t bytes) override {
-        return !refuse && buffer != nullptr && bytes == 65536;
-    }
-    std::uint32_t playedBytes() override { return played.load(); }
-    void reset() override {}
-};
-std::atomic<std::uint32_t> ManualDevice::played{0};
-std::atomic<int> ManualDevice::open{0};
-std::atomic<bool> ManualDevice::refuse{false};
-
-platform::AudioDevice* openManual() { return new ManualDevice; }
+platform::AudioDevice* openManual() { return ManualDevice::openOne(); }
 
 // Speed 1 at 120000 / 2500 = 48 frames a tick: one row per tick, 21 rows and a bit per block.
 std::vector<std::uint8_t> songImage(int positions, int rowsPerPattern, const char* title = "test song") {

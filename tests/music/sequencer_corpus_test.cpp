@@ -44,7 +44,8 @@ bool rowLoops(std::uint32_t position, std::uint32_t row) {
     if (number >= s.patternCount || !s.patterns[number].cells || row >= s.patterns[number].rows) return false;
     for (std::uint32_t c = 0; c < s.channelCount; ++c) {
         const xm::Cell& cell = s.patterns[number].cells[row * s.channelCount + c];
-        if (cell.effect == 0xE && (cell.parameter >> 4) == 6 && (cell.parameter & 15) != 0) return true;
+        if (cell.effect == xm::EffectExtended && (cell.parameter >> 4) == xm::ExtendedPatternLoop && (cell.parameter & 15) != 0)
+            return true;
     }
     return false;
 }
@@ -53,7 +54,7 @@ class CorpusPlay : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusPlay, PlaysToTheEndWithinRangeAndOnTime) {
     ASSERT_TRUE(xm::loadSong(GetParam().c_str(), 0, XM_SOURCE_FILE));
-    xm::startRendering(true);
+    xm::startRendering({.stopAtEnd = true});
 
     constexpr std::uint64_t limit = 20ull * 60 * 48000;  // frames of song time
     std::uint64_t frames = 0;

@@ -20,8 +20,8 @@ namespace seqtest {
 class LoadedSong {
 public:
     explicit LoadedSong(const xmwriter::Module& module, bool stopAtEnd = false) : image_(xmwriter::write(module)) {
-        loaded_ = xm::loadSong(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY);
-        xm::startRendering(stopAtEnd);
+        loaded_ = xm::loadSong(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY).loads();
+        xm::startRendering({.stopAtEnd = stopAtEnd});
     }
     ~LoadedSong() { xm::unloadSong(); }
     LoadedSong(const LoadedSong&) = delete;

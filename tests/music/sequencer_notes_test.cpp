@@ -111,8 +111,8 @@ TEST(Notes, NotesOfAMissingInstrumentAreSilent) {
 TEST(Notes, ModuleWithoutInstrumentsPlaysSilently) {
     Module m = seqtest::oneChannel();
     m.instruments.clear();
-    m.patterns[0].at(0, 0) = cell(C4, 1, 0x40, 0xA, 0x0F);
-    m.patterns[0].at(1, 0) = cell(97, 0, 0, 0x15, 0x10);
+    m.patterns[0].at(0, 0) = cell(C4, 1, 0x40, xm::EffectVolumeSlide, 0x0F);
+    m.patterns[0].at(1, 0) = cell(97, 0, 0, xm::EffectEnvelopePosition, 0x10);
     LoadedSong loaded(m);
     ASSERT_TRUE(loaded.loaded());
     for (int t = 0; t < 20; ++t) {
@@ -125,8 +125,8 @@ TEST(Notes, TonePortamentoWithAnInstrumentByteResetsTheOldInstrument) {
     Module m = seqtest::oneChannel();
     xmwriter::Instrument& quiet = m.addInstrument();
     quiet.addSample(std::vector<std::int16_t>(64, 50)).volume = 10;
-    m.patterns[0].at(0, 0) = cell(C4, 1, 0, 0xC, 0x20);
-    m.patterns[0].at(1, 0) = cell(D4, 2, 0, 0x3, 0x10);
+    m.patterns[0].at(0, 0) = cell(C4, 1, 0, xm::EffectSetVolume, 0x20);
+    m.patterns[0].at(1, 0) = cell(D4, 2, 0, xm::EffectTonePortamento, 0x10);
     LoadedSong loaded(m);
     ASSERT_TRUE(loaded.loaded());
     for (int t = 0; t < 6; ++t) ASSERT_TRUE(xm::advanceTick());
@@ -155,11 +155,11 @@ TEST(Notes, KeyOffWithAndWithoutVolumeEnvelope) {
     const std::vector<int> full(6, 65536);
     const KeyOffCase cases[] = {
         {"97 with envelope", cell(97), true, {32, 24, 16, 8, 0, 0}, {63536, 61536, 59536, 57536, 55536, 53536}},
-        {"K with envelope", cell(0, 0, 0, 0x14, 0x00), true, {32, 24, 16, 8, 0, 0},
+        {"K with envelope", cell(0, 0, 0, xm::EffectKeyOff, 0x00), true, {32, 24, 16, 8, 0, 0},
          {63536, 61536, 59536, 57536, 55536, 53536}},
         {"note 255 with envelope", cell(255), true, {32, 24, 16, 8, 0, 0}, {63536, 61536, 59536, 57536, 55536, 53536}},
         {"97 without envelope", cell(97), false, {0, 0, 0, 0, 0, 0}, {63536, 61536, 59536, 57536, 55536, 53536}},
-        {"K without envelope", cell(0, 0, 0, 0x14, 0xFF), false, {0, 0, 0, 0, 0, 0},
+        {"K without envelope", cell(0, 0, 0, xm::EffectKeyOff, 0xFF), false, {0, 0, 0, 0, 0, 0},
          {63536, 61536, 59536, 57536, 55536, 53536}},
     };
     for (const KeyOffCase& k : cases) {
@@ -227,7 +227,7 @@ TEST(Notes, SampleOffsetStartsTheNoteOnlyBeforeTheLoopEnd) {
         s.loopStart = 0;
         s.loopLength = k.looped ? 512 : 0;
         m.patterns[0].at(0, 0) = cell(C4, 1);
-        m.patterns[0].at(1, 0) = cell(C4, 0, 0, 0x9, k.parameter);
+        m.patterns[0].at(1, 0) = cell(C4, 0, 0, xm::EffectSampleOffset, k.parameter);
         LoadedSong loaded(m);
         ASSERT_TRUE(loaded.loaded());
         for (int t = 0; t < 6; ++t) ASSERT_TRUE(xm::advanceTick());

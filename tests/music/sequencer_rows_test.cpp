@@ -64,64 +64,64 @@ const RowCase rowCases[] = {
      [] {
          Module m = patterns(1, 4, {0});
          m.tempo = 2;
-         m.patterns[0].at(1, 0) = cell(0, 0, 0, 0x0F, 0x00);
+         m.patterns[0].at(1, 0) = cell(0, 0, 0, xm::EffectSpeed, 0x00);
          return m;
      },
      false, 4, "0:0x2 0:1x1 0:2x1 0:3x1"},
     {"F03 sets speed 3 from the next tick on",
      [] {
          Module m = patterns(1, 4, {0});
-         m.patterns[0].at(0, 1) = cell(0, 0, 0, 0x0F, 0x03);
+         m.patterns[0].at(0, 1) = cell(0, 0, 0, xm::EffectSpeed, 0x03);
          return m;
      },
      false, 2, "0:0x3 0:1x3"},
     {"EE2 at speed 6 lasts 18 ticks",
      [] {
          Module m = patterns(1, 4, {0});
-         m.patterns[0].at(0, 0) = cell(0, 0, 0, 0x0E, 0xE2);
+         m.patterns[0].at(0, 0) = cell(0, 0, 0, xm::EffectExtended, 0xE2);
          return m;
      },
      false, 3, "0:0x18 0:1x6 0:2x6"},
     {"B then D: row of D at the position of B",
      [] {
          Module m = patterns(1, 64, {0, 0, 0, 0, 0, 0, 0});
-         m.patterns[0].at(0, 0) = cell(0, 0, 0, 0x0B, 0x05);
-         m.patterns[0].at(0, 1) = cell(0, 0, 0, 0x0D, 0x10);
+         m.patterns[0].at(0, 0) = cell(0, 0, 0, xm::EffectPositionJump, 0x05);
+         m.patterns[0].at(0, 1) = cell(0, 0, 0, xm::EffectPatternBreak, 0x10);
          return m;
      },
      false, 2, "0:0x6 5:10x6"},
     {"D then B: row 0 at the position of B",
      [] {
          Module m = patterns(1, 64, {0, 0, 0, 0, 0, 0, 0});
-         m.patterns[0].at(0, 0) = cell(0, 0, 0, 0x0D, 0x10);
-         m.patterns[0].at(0, 1) = cell(0, 0, 0, 0x0B, 0x05);
+         m.patterns[0].at(0, 0) = cell(0, 0, 0, xm::EffectPatternBreak, 0x10);
+         m.patterns[0].at(0, 1) = cell(0, 0, 0, xm::EffectPositionJump, 0x05);
          return m;
      },
      false, 2, "0:0x6 5:0x6"},
     {"D 0x1F asks for row 25", [] {
          Module m = patterns(1, 64, {0, 0});
-         m.patterns[0].at(0, 0) = cell(0, 0, 0, 0x0D, 0x1F);
+         m.patterns[0].at(0, 0) = cell(0, 0, 0, xm::EffectPatternBreak, 0x1F);
          return m;
      },
      false, 2, "0:0x6 1:25x6"},
     {"D beyond the next pattern's rows goes to row 0",
      [] {
          Module m = patterns(2, 16, {0, 1});
-         m.patterns[0].at(0, 0) = cell(0, 0, 0, 0x0D, 0x20);
+         m.patterns[0].at(0, 0) = cell(0, 0, 0, xm::EffectPatternBreak, 0x20);
          return m;
      },
      false, 3, "0:0x6 1:0x6 1:1x6"},
     {"D on the last position wraps to position 0 without ending",
      [] {
          Module m = patterns(2, 4, {0, 1});
-         m.patterns[1].at(1, 0) = cell(0, 0, 0, 0x0D, 0x02);
+         m.patterns[1].at(1, 0) = cell(0, 0, 0, xm::EffectPatternBreak, 0x02);
          return m;
      },
      true, 8, "0:0x6 0:1x6 0:2x6 0:3x6 1:0x6 1:1x6 0:2x6 0:3x6"},
     {"B past the end wraps to position 0 without ending",
      [] {
          Module m = patterns(1, 4, {0, 0});
-         m.patterns[0].at(1, 1) = cell(0, 0, 0, 0x0B, 0x09);
+         m.patterns[0].at(1, 1) = cell(0, 0, 0, xm::EffectPositionJump, 0x09);
          return m;
      },
      true, 4, "0:0x6 0:1x6 0:0x6 0:1x6"},
@@ -153,8 +153,8 @@ const RowCase rowCases[] = {
      [] {
          Module m = patterns(1, 4, {0});
          m.tempo = 1;
-         m.patterns[0].at(1, 0) = cell(0, 0, 0, 0x0E, 0x60);
-         m.patterns[0].at(2, 0) = cell(0, 0, 0, 0x0E, 0x62);
+         m.patterns[0].at(1, 0) = cell(0, 0, 0, xm::EffectExtended, 0x60);
+         m.patterns[0].at(2, 0) = cell(0, 0, 0, xm::EffectExtended, 0x62);
          return m;
      },
      false, 16,
@@ -164,8 +164,8 @@ const RowCase rowCases[] = {
          Module m = patterns(2, 8, {0, 1});
          m.tempo = 1;
          m.patterns[1].rows = 2;
-         m.patterns[0].at(6, 0) = cell(0, 0, 0, 0x0E, 0x60);
-         m.patterns[1].at(1, 0) = cell(0, 0, 0, 0x0E, 0x61);
+         m.patterns[0].at(6, 0) = cell(0, 0, 0, xm::EffectExtended, 0x60);
+         m.patterns[1].at(1, 0) = cell(0, 0, 0, xm::EffectExtended, 0x61);
          return m;
      },
      false, 13, "0:0x1 0:1x1 0:2x1 0:3x1 0:4x1 0:5x1 0:6x1 0:7x1 1:0x1 1:1x1 1:0x1 1:1x1 0:0x1"},
@@ -244,7 +244,7 @@ TEST(RowStarts, SetOrderRevivesASongThatEndedWithStopAtEnd) {
 TEST(RowStarts, FramesOfATickFollowTheBpmAtOnce) {
     Module m = patterns(1, 4, {0});
     m.bpm = 125;
-    m.patterns[0].at(1, 0) = cell(0, 0, 0, 0x0F, 0x7D + 25);  // 150 BPM
+    m.patterns[0].at(1, 0) = cell(0, 0, 0, xm::EffectSpeed, 0x7D + 25);  // 150 BPM
     LoadedSong loaded(m);
     ASSERT_TRUE(loaded.loaded());
     std::vector<std::uint32_t> frames;
@@ -260,8 +260,8 @@ TEST(RowStarts, FramesOfATickFollowTheBpmAtOnce) {
 TEST(RowStarts, PositionsAndRowsStayInRangeWhateverIsAsked) {
     Module m = patterns(2, 5, {0, 1, 1});
     m.tempo = 1;
-    m.patterns[0].at(2, 0) = cell(0, 0, 0, 0x0D, 0x99);
-    m.patterns[1].at(4, 1) = cell(0, 0, 0, 0x0B, 0xFF);
+    m.patterns[0].at(2, 0) = cell(0, 0, 0, xm::EffectPatternBreak, 0x99);
+    m.patterns[1].at(4, 1) = cell(0, 0, 0, xm::EffectPositionJump, 0xFF);
     LoadedSong loaded(m);
     ASSERT_TRUE(loaded.loaded());
     xm::song.orders[2] = 250;  // a pattern number with no slot: 64 empty rows

@@ -24,11 +24,11 @@ constexpr long blockFrames = xm::blockFrames;
 // start of the song: global block g is ring block g mod 16.
 std::vector<std::uint32_t> blockPositions(const std::string& path, int blocks) {
     std::vector<std::uint32_t> positions;
-    const bool loaded = xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE);
+    const bool loaded = xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE).loads();
     EXPECT_TRUE(loaded) << path;
-    xm::startRendering(false);
+    xm::startRendering({});
     for (int g = 0; loaded && g < blocks; ++g) {
-        EXPECT_EQ(xm::renderNextBlock(), xm::blockFrames);
+        EXPECT_EQ(xm::renderNextBlock().frames, xm::blockFrames);
         positions.push_back(xm::lastBlock().position);
     }
     xm::unloadSong();
@@ -121,7 +121,7 @@ TEST_F(RealDevice, DiskDriverPlaysTheRenderAndThePositionFollowsTheBlocksHeard) 
     const std::uintmax_t bytesBeforeStop = fileSize(capture);
     xmPlay(nullptr, 0, 0);
 
-    const std::string bytes = readFile(capture).substr(0, bytesBeforeStop);
+    const std::string bytes = readText(capture).substr(0, bytesBeforeStop);
     const std::vector<std::int16_t> captured = samplesOf(bytes);
     const std::vector<std::int16_t> rendered = renderWithTool(module, 8, folder);
     const long start = alignment(captured, rendered);
@@ -169,7 +169,7 @@ TEST_F(RealDevice, PulseAudioNullSinkPlaysTheRender) {
                           quote("-Lmodule-null-sink sink_name=sink rate=48000 format=s16le channels=2"),
                       folder + "pulseaudio.log", folder + "pulseaudio.log");
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket); }, 30))
-        << readFile(folder + "pulseaudio.log");
+        << readText(folder + "pulseaudio.log");
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
 
@@ -177,24 +177,24 @@ TEST_F(RealDevice, PulseAudioNullSinkPlaysTheRender) {
     Background recorder("parec -d sink.monitor --format=s16le --rate=48000 --channels=2 --raw", capture,
                         folder + "parec.log");
     // Recording has begun once the sink's silence arrives; only then may the song start.
-    ASSERT_TRUE(waitFor([&] { return fileSize(capture) > 0; }, 30)) << readFile(folder + "parec.log");
+    ASSERT_TRUE(waitFor([&] { return fileSize(capture) > 0; }, 30)) << readText(folder + "parec.log");
 
     ASSERT_NE(xmPlay(module.c_str(), 0, XM_SOURCE_FILE), 0) << "SDL opened no PulseAudio device";
     // The sink needs a moment before sound flows; wait until 3 s of song have arrived.
     const bool played = waitFor([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::string bytes = readFile(capture);
+        const std::string bytes = readText(capture);
         const std::vector<std::int16_t> captured = samplesOf(bytes);
         const long first = firstNonZeroFrame(captured);
         return first >= 0 && long(captured.size() / 2) - first >= 3 * 48000;
     });
-    ASSERT_TRUE(played) << readFile(folder + "parec.log");
+    ASSERT_TRUE(played) << readText(folder + "parec.log");
     recorder.stop();
     xmPlay(nullptr, 0, 0);
     server.stop();
     unsetenv("PULSE_SERVER");
 
-    const std::vector<std::int16_t> captured = samplesOf(readFile(capture));
+    const std::vector<std::int16_t> captured = samplesOf(readText(capture));
     const std::vector<std::int16_t> rendered = renderWithTool(module, 12, folder);
     const long start = alignment(captured, rendered);
     ASSERT_GE(start, 0);

@@ -39,9 +39,9 @@ TEST(PlayCommand, WithoutATerminalPlaysTheSongToItsEndThroughTheDevice) {
                                 quote(ZARVIK_XM) + " play " + quote(module) + " >" + quote(out) + " 2>/dev/null </dev/null";
     const int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << command;
-    EXPECT_EQ(readFile(out), "short? [2Jsong\n") << "the title, made printable";
+    EXPECT_EQ(readText(out), "short? [2Jsong\n") << "the title, made printable";
 
-    const std::vector<std::int16_t> captured = samplesOf(readFile(capture));
+    const std::vector<std::int16_t> captured = samplesOf(readText(capture));
     const std::vector<std::int16_t> rendered = renderWithTool(module, 60, folder);
     ASSERT_EQ(rendered.size(), 23u * 5760 * 2) << "the whole song, once";
     const long start = alignment(captured, rendered);

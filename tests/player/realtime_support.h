@@ -17,14 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempName.h"
 
 namespace realtime {
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::readText;
 
 inline std::uintmax_t fileSize(const std::string& path) {
     std::error_code error;
@@ -71,7 +69,7 @@ inline std::vector<std::int16_t> renderWithTool(const std::string& module, doubl
     const std::string command = quote(ZARVIK_XM) + " render --seconds " + std::to_string(seconds) + " " + quote(module) +
                                 " " + quote(wav) + " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return samplesOf(readFile(wav), 44);
+    return samplesOf(readText(wav), 44);
 }
 
 inline long firstNonZeroFrame(const std::vector<std::int16_t>& samples) {

@@ -8,16 +8,14 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempName.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string readFile(const fs::path& path) { return testsupport::readText(path.string()); }
 
 void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

@@ -17,6 +17,7 @@
 #include "platform/AudioDevice.h"
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
+#include "tests/support/HandDevice.h"
 #include "tests/support/gl/GLTest.h"
 #include "tools/xmwriter/XmWriter.h"
 
@@ -24,14 +25,7 @@ namespace {
 
 std::atomic<long> allocations{0};
 
-class HandDevice final : public platform::AudioDevice {
-public:
-    static std::atomic<std::uint32_t> played;
-    bool startLoop(const void*, std::uint32_t) override { return true; }
-    std::uint32_t playedBytes() override { return played.load(); }
-    void reset() override {}
-};
-std::atomic<std::uint32_t> HandDevice::played{0};
+using testsupport::HandDevice;
 
 // Speed 1 at 109 BPM: rows of 1100 frames, a little longer than a 1024-frame block, so every
 // row is the last of some block and is heard; 64-row patterns.
@@ -50,7 +44,7 @@ protected:
         if (HasFatalFailure()) return;
         scene::state() = {};
         HandDevice::played = 0;
-        xm::setAudioDeviceOpener([]() -> platform::AudioDevice* { return new HandDevice; });
+        xm::setAudioDeviceOpener(HandDevice::openOne);
         window = std::make_unique<GLWindow>(false);
         reader = std::make_unique<SceneIntro>(window.get(), "");
         reader->initGL();

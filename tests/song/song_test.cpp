@@ -15,13 +15,11 @@
 #include "music/Internal.h"
 #include "music/Offline.h"
 #include "music/Xm.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
-std::vector<char> readSong() {
-    std::ifstream in(ZARVIK_SONG_XM, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::uint8_t> readSong() { return testsupport::readBytes(ZARVIK_SONG_XM); }
 
 double seconds(double frames) { return frames / xm::framesPerSecond; }
 
@@ -31,7 +29,7 @@ protected:
         image_ = readSong();
         ASSERT_FALSE(image_.empty()) << "no song at " << ZARVIK_SONG_XM;
         ASSERT_TRUE(xm::loadSong(image_.data(), std::uint32_t(image_.size()), XM_SOURCE_MEMORY));
-        xm::startRendering(false);
+        xm::startRendering({});
     }
     void TearDown() override { xm::unloadSong(); }
 
@@ -45,7 +43,7 @@ protected:
         return rowStart;
     }
 
-    std::vector<char> image_;
+    std::vector<std::uint8_t> image_;
     double frames_ = 0;
     double tickStart_ = 0;
 };
@@ -117,7 +115,7 @@ TEST_F(EmbeddedSong, TwoMinutesAreNeverSilentForASecondAndClipAtMostAFewSamples)
     int silentRun = 0, longestSilence = 0, clipped = 0, peak = 0;
     double sumSquares = 0;
     for (int b = 0; b < blocks; ++b) {
-        ASSERT_EQ(xm::renderNextBlock(), xm::blockFrames);
+        ASSERT_EQ(xm::renderNextBlock().frames, xm::blockFrames);
         const std::int16_t* samples = xm::lastBlock().samples;
         for (int f = 0; f < xm::blockFrames; ++f) {
             const int left = std::abs(samples[2 * f]), right = std::abs(samples[2 * f + 1]);

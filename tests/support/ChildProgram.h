@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempName.h"
 
 namespace childprogram {
@@ -20,10 +21,8 @@ struct Result {
     std::string out, err;
 };
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::readText;
+inline std::string readFile(const std::string& path) { return readText(path); }
 
 inline std::string quote(const std::string& s) {
     std::string q = "'";

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "tool_support.h"
+#include "music/Song.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace {
@@ -101,15 +102,12 @@ TEST(ZarvikXmCli, ARefusedModuleIsToldWhy) {
         {"/dev/zero", " is not a regular file"},
         {empty, " is empty"},
         {text, " is not an XM module (no \"Extended Module: \" signature)"},
-        {cut(40, "in-header.xm"), " is truncated"},
-        {cut(300, "in-header-size.xm"), " is truncated"},
-        {cut(380, "in-pattern.xm"), " is truncated"},  // the pattern's data runs from byte 345 to 411
-        {cut(whole.size() - 40, "in-sample-header.xm"), " is truncated"},
-        {cut(whole.size() - 1, "last-byte.xm"), " is truncated"},
+        {cut(40, "in-header.xm"), " is truncated (it ends at byte 40, before the song length at offset 64)"},
+        {cut(69, "in-channels.xm"), " is truncated (it ends at byte 69, before the pattern count at offset 70)"},
         {writeModule(wide, "wide.xm"), " uses a feature this player does not support (65 channels)"},
         {writeModule(none, "none.xm"), " uses a feature this player does not support (0 channels)"},
-        // What only the loader refuses keeps its word.
-        {writeModule(noOrders, "no-orders.xm"), ": not an XM module this player can play"},
+        {writeModule(noOrders, "no-orders.xm"),
+         ": not an XM module this player can play (song length 0 at offset 64; 1 to 256 wanted)"},
     };
     for (const auto& c : cases) {
         const auto r = run({"info", c.path});
@@ -120,6 +118,36 @@ TEST(ZarvikXmCli, ARefusedModuleIsToldWhy) {
     std::remove(fifo.c_str());
 }
 
+// The player reads nothing where a module ends early and plays it with silence there: so the
+// tool takes it too, and says where it ends.
+TEST(ZarvikXmCli, AModuleThatEndsEarlyIsTakenAndToldWhereItEnds) {
+    const auto whole = xmwriter::write(xmwriter::simpleModule());
+    const auto cut = [&](std::size_t bytes, const std::string& name) {
+        const std::string path = tooltest::tempPath(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), std::streamsize(bytes));
+        return path;
+    };
+    const std::size_t size = whole.size();
+    const struct {
+        std::string path;
+        std::string endsIn;
+    } cases[] = {
+        {cut(300, "in-header-size.xm"), "it ends at byte 300, in the header at offset 0"},
+        {cut(380, "in-pattern.xm"), "it ends at byte 380, in pattern 0 at offset 336"},  // its data: 345 to 411
+        {cut(size - 40, "in-sample-header.xm"),
+         "it ends at byte " + std::to_string(size - 40) + ", in the sample headers of instrument 1 at offset 674"},
+        {cut(size - 1, "last-byte.xm"),
+         "it ends at byte " + std::to_string(size - 1) + ", in the sample data of instrument 1 at offset 714"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run({"info", c.path});
+        EXPECT_EQ(r.status, 0) << c.path << r.err;
+        EXPECT_NE(r.out.find("channels: "), std::string::npos) << c.path << r.out;
+        EXPECT_EQ(r.err, "zarvik-xm: " + c.path + " is truncated (" + c.endsIn + "): the missing part plays as silence\n");
+        std::remove(c.path.c_str());
+    }
+}
+
 TEST(ZarvikXmCli, TrailingInstrumentsLeftOutOfTheFileAreEmpty) {
     // Some trackers write only the instruments up to the last one used; the loader reads the
     // missing ones as empty, and so the module is whole.
@@ -128,6 +156,7 @@ TEST(ZarvikXmCli, TrailingInstrumentsLeftOutOfTheFileAreEmpty) {
     const auto r = run({"info", writeModule(m, "four-left-out.xm")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("instruments: 5"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "") << "a whole module";
 }
 
 TEST(ZarvikXmCli, InfoPrintsTheHeaderFacts) {
@@ -145,7 +174,8 @@ TEST(ZarvikXmCli, InfoPrintsTheHeaderFacts) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "title: test tune\nchannels: 6\nsong length: 3\nrestart position: 1\npatterns: 3\n"
-              "instruments: 2\nfrequency table: amiga\ntempo: 5\nbpm: 157\n");
+              "instruments: 2\nfrequency table: amiga\ntempo: 5\nbpm: 157\nduration: 0:01.592\n");
+    // 20 rows of 5 ticks of 764 frames (120000 / 157) are 76,400 frames, 1.5917 s.
 }
 
 TEST(ZarvikXmCli, RenderWritesTheWholeSongUpToItsLastFrame) {
@@ -206,7 +236,7 @@ TEST(ZarvikXmCli, OnceStopsWhereTheOrderComesBackToAPlayedRow) {
     // end. Once through is exactly 16 rows; without --once the limit ends it.
     xmwriter::Module m = rowsModule(8);
     m.orders = {0, 1};
-    m.addPattern(8).at(7, 0) = {0, 0, 0, 0x0B, 0x00};
+    m.addPattern(8).at(7, 0) = {0, 0, 0, xm::EffectPositionJump, 0x00};
     const std::string module = writeModule(m, "jump-back.xm");
     const std::string wav = tooltest::tempPath("once.wav");
     auto r = run({"render", "--once", module, wav});
@@ -222,9 +252,9 @@ TEST(ZarvikXmCli, OnceStopsWhereTheOrderComesBackToAPlayedRow) {
 TEST(ZarvikXmCli, RowsReplayedByAPatternLoopAreNotARevisit) {
     // Rows 2..5 loop three more times (E60 at row 2, E63 at row 5), then row 7 jumps back.
     xmwriter::Module m = rowsModule(8);
-    m.patterns[0].at(2, 0) = {0, 0, 0, 0x0E, 0x60};
-    m.patterns[0].at(5, 0) = {0, 0, 0, 0x0E, 0x63};
-    m.patterns[0].at(7, 0) = {0, 0, 0, 0x0B, 0x00};
+    m.patterns[0].at(2, 0) = {0, 0, 0, xm::EffectExtended, 0x60};
+    m.patterns[0].at(5, 0) = {0, 0, 0, xm::EffectExtended, 0x63};
+    m.patterns[0].at(7, 0) = {0, 0, 0, xm::EffectPositionJump, 0x00};
     const std::string wav = tooltest::tempPath("loop.wav");
     const auto r = run({"render", "--once", writeModule(m, "loop.xm"), wav});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -261,7 +291,7 @@ TEST(ZarvikXmCli, RenderGoesOnForADayOfSong) {
     m.patterns.clear();
     m.tempo = 31;
     m.bpm = 32;
-    m.addPattern(1).at(0, 0) = {0, 0, 0, 0x0B, 0};
+    m.addPattern(1).at(0, 0) = {0, 0, 0, xm::EffectPositionJump, 0};
     const std::string module = writeModule(m, "forever.xm");
     const std::string err = tooltest::tempPath("stderr");
     const std::string command =

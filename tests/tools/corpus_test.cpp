@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -122,6 +123,16 @@ Comparison compare(const std::vector<std::array<double, 2>>& ours, const std::ve
     return result;
 }
 
+// The milliseconds of info's "duration: M:SS.mmm" line, or -1.
+long long durationMs(const std::string& text) {
+    for (const std::string& l : tooltest::lines(text)) {
+        unsigned long long minutes = 0, seconds = 0, ms = 0;
+        if (std::sscanf(l.c_str(), "duration: %llu:%llu.%llu", &minutes, &seconds, &ms) == 3)
+            return static_cast<long long>((minutes * 60 + seconds) * 1000 + ms);
+    }
+    return -1;
+}
+
 class CorpusOnce : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusOnce, EndsWithinOneRowAndFollowsTheReferenceLevels) {
@@ -137,6 +148,10 @@ TEST_P(CorpusOnce, EndsWithinOneRowAndFollowsTheReferenceLevels) {
     std::remove(wav.c_str());
     const double seconds = double(samples.size() / 2) / 48000;
     EXPECT_NEAR(tooltest::songSeconds(r.out), seconds, 0.0005);
+    // info steps the same once-through without mixing: the same frames, to the millisecond.
+    const auto info = tooltest::run({"info", corpus + "/xm/" + file});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(durationMs(info.out), static_cast<long long>((samples.size() / 2 * 1000 + 24000) / 48000)) << info.out;
 
     const double row = ref.tempo * 2.5 / ref.bpm;
     EXPECT_NEAR(seconds, ref.seconds, row) << file << ": one row is " << row << " s; the other reference says "

@@ -10,12 +10,12 @@
 
 #include "platform/Resources.h"
 #include "platform/win32/Win32.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
-std::vector<unsigned char> readFile(const std::string& name) {
-    std::ifstream in(std::string(ZARVIK_RESOURCE_OUTPUTS) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+std::vector<std::uint8_t> readOutput(const std::string& name) {
+    return testsupport::readBytes(std::string(ZARVIK_RESOURCE_OUTPUTS) + "/" + name);
 }
 
 struct Expected {
@@ -32,7 +32,7 @@ constexpr Expected bitmaps[] = {
 TEST(NativeResources, EachBitmapIsTheFileItCameFromAsA24BitBottomUpSection) {
     for (const Expected& e : bitmaps) {
         SCOPED_TRACE(e.file);
-        const std::vector<unsigned char> file = readFile(e.file);
+        const std::vector<std::uint8_t> file = readOutput(e.file);
         ASSERT_GT(file.size(), 54u);
         platform::Bitmap* bitmap = platform::loadBitmap(e.id);
         ASSERT_NE(bitmap, nullptr);
@@ -54,7 +54,7 @@ TEST(NativeResources, EachBitmapIsTheFileItCameFromAsA24BitBottomUpSection) {
 TEST(NativeResources, TheSongIsRawDataOne) {
     platform::RawData raw{};
     ASSERT_TRUE(platform::findRawData(1, 0, raw));
-    const std::vector<unsigned char> song = readFile("song.xm");
+    const std::vector<std::uint8_t> song = readOutput("song.xm");
     ASSERT_EQ(raw.size, song.size());
     EXPECT_EQ(std::memcmp(raw.data, song.data(), song.size()), 0);
     // Found in the section itself, not in a linked table.
@@ -66,7 +66,7 @@ TEST(NativeResources, TheSongIsRawDataOne) {
 TEST(NativeResources, TheGroupIconIsNamedAppIcon) {
     const HRSRC group = FindResourceA(nullptr, "APP_ICON", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
     ASSERT_NE(group, nullptr);
-    const std::vector<unsigned char> ico = readFile("app.ico");
+    const std::vector<std::uint8_t> ico = readOutput("app.ico");
     ASSERT_GT(ico.size(), 6u);
     // The group lists as many images as the .ico file holds.
     const auto* header = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, group)));

@@ -28,15 +28,30 @@ void printUsage(std::FILE* to) {
 
 }  // namespace
 
-int fail(const char* format, ...) {
+namespace {
+
+void say(const char* format, va_list args) {
     std::fflush(stdout);
     std::fputs("zarvik-xm: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+int fail(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    say(format, args);
     va_end(args);
-    std::fputc('\n', stderr);
     return 1;
+}
+
+void warn(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    say(format, args);
+    va_end(args);
 }
 
 bool wantsHelp(int argc, char** argv) {

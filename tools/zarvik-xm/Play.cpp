@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "Commands.h"
 #include "music/Offline.h"
@@ -152,14 +153,19 @@ int runPlay(int argc, char** argv) {
     if (!interactive && paused) return fail("--paused needs a terminal to resume from");
     if (!interactive) stopAtEnd = true;
 
-    // A load of our own first, for the reason when the file is not a module the player takes.
-    if (!loadSongFile(path)) return 1;
+    // A look of our own first, for the reason when the file is not a module the player takes;
+    // the player then loads the same bytes, and so comes to the same verdict.
+    std::vector<std::uint8_t> image;
+    if (!loadSongFile(path, xm::LoadParts::AllButSampleData, &image)) return 1;
     const std::uint32_t songLength = xm::songFacts().songLength;
     xm::unloadSong();
 
     xmSetVolume(topVolume);
-    const std::uint32_t flags = XM_SOURCE_FILE | (stopAtEnd ? XM_STOP_AT_END : 0u) | (paused ? XM_START_PAUSED : 0u);
-    if (xmPlay(path, 0, flags) == 0) {
+    const std::uint32_t options = (stopAtEnd ? XM_STOP_AT_END : 0u) | (paused ? XM_START_PAUSED : 0u);
+    const int started = image.empty() ? xmPlay(path, 0, XM_SOURCE_FILE | options)
+                                      : xmPlay(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY | options);
+    std::vector<std::uint8_t>().swap(image);  // the song is in the player's heap now
+    if (started == 0) {
         if (stopAtEnd) return fail("cannot play %s: the song ends within its first 341 ms", path);
         return fail("cannot play %s: the audio device does not start", path);
     }

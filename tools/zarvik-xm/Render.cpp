@@ -117,8 +117,7 @@ int runRender(int argc, char** argv) {
     // Counted in 64 bits: a day of song is 4,147,200,000 frames.
     const std::uint64_t maxFrames = std::uint64_t(seconds * xm::framesPerSecond);
 
-    xm::startRendering(true);
-    if (once) xm::endWhereARowComesBack();
+    xm::startRendering({.stopAtEnd = true, .onceThrough = once});
 
     std::uint64_t frames = 0;
     bool writeFailed = false;
@@ -126,11 +125,12 @@ int runRender(int argc, char** argv) {
     while (!limited || frames < maxFrames) {
         // The end of the song (or of once through) can fall inside a block: its frames up to
         // there are the song's last.
-        const int songFrames = xm::renderNextBlock();
+        const xm::RenderedBlock block = xm::renderNextBlock();
+        const int songFrames = block.frames;
         if (songFrames == 0) break;
         std::uint64_t take = std::uint64_t(songFrames);
         if (limited && frames + take > maxFrames) take = maxFrames - frames;
-        const std::int16_t* samples = xm::lastBlock().samples;
+        const std::int16_t* samples = block.samples;
         // Little-endian on the way out: where the host is too, the bytes are the samples' own.
         if constexpr (std::endian::native == std::endian::little)
             std::memcpy(bytes, samples, std::size_t(take) * 4);
