@@ -88,7 +88,7 @@ void ZarvikReaderFirst::update(double dt) {
     if (!scene->update(dt)) running = false;
     const scene::SceneState& s = scene::state();
     hooks::noteView(s.view.textShown, s.view.scrollEasing, s.view.autoScroll, static_cast<int>(std::floor(s.view.scrollY)),
-                    s.flash->active ? static_cast<int>(s.flash->alpha * 10) : -1);
+                    s.flash != nullptr && s.flash->active ? static_cast<int>(s.flash->alpha * 10) : -1);
 }
 
 void ZarvikReaderFirst::onKey(int key) { keys_.push(key); }
