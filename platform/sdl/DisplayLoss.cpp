@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <SDL_syswm.h>
@@ -128,7 +129,13 @@ public:
             if (isDisplaySocket(descriptor)) connection = descriptor;
         if (connection < 0 || pipe2(wake_, O_CLOEXEC) != 0) return;
         const int wakeEnd = wake_[0];
-        thread_ = std::thread([connection, wakeEnd] { watch(connection, wakeEnd); });
+        try {
+            thread_ = std::thread([connection, wakeEnd] { watch(connection, wakeEnd); });
+        } catch (const std::system_error&) {
+            // The other three ways still notice most losses.
+            close(wake_[0]);
+            close(wake_[1]);
+        }
     }
 
     void stop() {
