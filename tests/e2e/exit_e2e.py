@@ -177,6 +177,12 @@ def cycle(s, t, rng, lose):
     return moment, took
 
 
+def close(s):
+    """Ends the session's programs and server and removes its folder."""
+    s.close()
+    shutil.rmtree(s.directory, ignore_errors=True)
+
+
 def main(argv):
     kind, cycles = argv[1], int(argv[2])
     lose, server_survives = LOSSES[kind]
@@ -207,11 +213,11 @@ def main(argv):
             else:
                 server_lost = not server_survives
             if server_lost:
-                s.close()
+                close(s)
                 s = None
     finally:
         if s is not None:
-            s.close()
+            close(s)
     ends = sorted(ends) or [0.0]
     print("%s: %r; end after the loss: median %.3f s, slowest %.3f s, %d over 1 s" %
           ("passed" if not sum(failures.values()) else "FAILED", moments, ends[len(ends) // 2], ends[-1],

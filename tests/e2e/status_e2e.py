@@ -2,7 +2,9 @@
 where a memory fault comes after the X server has gone. One case per run: status_e2e.py CASE TOOLS...
 (the window and connection losses themselves are exit_e2e.py's)."""
 
+import contextlib
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -17,6 +19,14 @@ ALSA_LINE = "ALSA lib "
 class Tools:
     def __init__(self, probe, show_box, viewer, faults):
         self.probe, self.show_box, self.viewer, self.faults = probe, show_box, viewer, faults
+
+
+@contextlib.contextmanager
+def session(t):
+    """A harness session whose folder goes with it when the case passes (a failing case keeps it)."""
+    with Session(t) as s:
+        yield s
+    shutil.rmtree(s.directory, ignore_errors=True)
 
 
 def case_no_display_says_so_and_exits_1(t):
@@ -40,7 +50,7 @@ def case_no_display_says_so_and_exits_1(t):
 def run_until_the_music_started(t, audio_driver):
     """The viewer's whole output, from a start with this SDL audio driver choice (None: SDL's own)
     to Escape once frames are drawn: the music, and so the sound device, starts before them."""
-    with Session(t) as s:
+    with session(t) as s:
         s.env.pop("SDL_AUDIODRIVER", None)
         if audio_driver:
             s.env["SDL_AUDIODRIVER"] = audio_driver
@@ -65,7 +75,7 @@ def case_alsa_noise_stays_out_unless_asked_for(t):
 def case_fault_after_the_server_went_is_reported(t):
     # Held still while the server goes, the viewer gets a fault signal; on waking, the loss
     # is there to be seen as well. The fault must be what ends it: a clean status would hide it.
-    with Session(t) as s:
+    with session(t) as s:
         s.start_viewer(t.faults, arguments=("--window",))
         main_window(s)
         s.answer(s.wait_box(VSYNC_WARNING[2]), "Return")
