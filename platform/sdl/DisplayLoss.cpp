@@ -5,9 +5,9 @@
 // process with status 0: nothing is left that could be shut down in order.
 //
 // Four ways notice it, since no one of them sees every loss:
-// - a watch thread blocked in poll() for the connection's hang-up, which reads nothing: threads
-//   of Xlib and of the GL driver can both be left waiting inside libxcb for a reply after the
-//   server has gone, each for the other to read;
+// - a watch thread blocked in poll() for the connection's hang-up, which reads nothing: the
+//   event pump and the GL driver's set-up have been seen waiting inside libxcb for replies long
+//   after the server had gone, neither of them reading;
 // - Xlib's I/O error handler, for the thread that reads the end of the connection itself;
 // - a hook on every protocol error of the window's connection, called before any error handler:
 //   SDL swaps in a handler of its own around its GL calls that ignores the errors, and then reads
@@ -39,7 +39,6 @@
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
-
 
 namespace platform {
 
