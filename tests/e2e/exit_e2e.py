@@ -204,6 +204,8 @@ def main(argv):
                 moment, took = cycle(s, t, rng, lose)
                 moments[moment] = moments.get(moment, 0) + 1
                 ends.append(took)
+                if took > 1.0:
+                    print("slow end in cycle %d: %.3f s after the loss during %s" % (n + 1, took, moment), flush=True)
             except Failure as failure:
                 print("FAILED in cycle %d: %s" % (n + 1, failure), flush=True)
                 if not soak:
