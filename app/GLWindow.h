@@ -50,6 +50,7 @@ public:
     std::int32_t height = 480;
     std::atomic<bool> rendering{false};  // the render thread's frame loop runs while set
     std::atomic<bool> running{false};    // the message loop runs while set
+    std::atomic<bool> failed{false};     // the render thread ended on a fatal error (after its box)
     bool fullscreen;                     // asked for; once run has begun: really switched
 
 private:

@@ -13,11 +13,14 @@
 #include "platform/EntryPoint.h"
 #include "platform/MessageBox.h"
 #include "platform/StartupText.h"
+#include "platform/Window.h"
 
 namespace {
 
 // The status of a command line the program cannot follow, as command-line tools use it.
 constexpr int usageStatus = 2;
+// A fatal error (after its box) and a start without any display: the program did not do its job.
+constexpr int failureStatus = 1;
 constexpr const char* textCaption = "zarvik-reader";
 
 bool askFullscreen(StartOptions::Screen screen) {
@@ -52,6 +55,12 @@ int zarvikMain(const std::vector<std::string>& arguments) {
                                     textCaption);
         return report.ok ? 0 : 1;
     }
+    // Without a display no box could say why nothing shows, and the show would run unseen.
+    if (!platform::displayAvailable()) {
+        platform::reportStartupText("zarvik-reader: no display could be opened\n", platform::StartupText::Error,
+                                    textCaption);
+        return failureStatus;
+    }
     documentSettings.utf8 = options.utf8;
     // A copy made with --pack shows and plays what it carries; anything else finds nothing.
     packed::loadOwnPayload();
@@ -60,15 +69,19 @@ int zarvikMain(const std::vector<std::string>& arguments) {
     // Kept by the player for every song it plays; M turns it back.
     if (options.mute) xmSetMute(1);
     ZarvikReaderFirst* application = nullptr;
+    int status = 0;
     try {
         application = new ZarvikReaderFirst(fullscreen, options.path.c_str());
         application->run();
+        // The render thread has shown its own box by now.
+        if (application->failed) status = failureStatus;
         delete application;
     } catch (const std::exception& error) {
         // The window is gone before the box shows.
         delete application;
         platform::messageBox(nullptr, error.what(), "Fatal Error", platform::BoxStyle::Error);
+        status = failureStatus;
     }
     hooks::note("exit");
-    return 0;
+    return status;
 }

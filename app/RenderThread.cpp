@@ -95,6 +95,7 @@ int renderThreadMain(GLWindow* window) {
                 // One box per failure; the program is ending anyway.
             }
         }
+        window->failed = true;
         window->rendering = false;
         window->running = false;
     }

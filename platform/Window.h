@@ -40,6 +40,10 @@ protected:
     ~WindowHandler() = default;
 };
 
+// Whether windows and boxes can be shown at all: false when no display can be reached (on Linux:
+// neither an X server nor a Wayland compositor, and no display-less driver asked for by name).
+bool displayAvailable();
+
 // The class name doubles as the window title. False when registration fails.
 bool registerWindowClass(const char* className);
 void unregisterWindowClass(const char* className);

@@ -1,7 +1,10 @@
 // The system's audio device: SDL's default output playing the looping buffer from its callback.
 #include "platform/common/SystemAudioDevice.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/sdl/LoadedSdl.h"
@@ -13,6 +16,29 @@ namespace {
 
 // Raised once the process is about to end without shutting down (DisplayLoss.cpp).
 std::atomic<bool> silenced{false};
+
+// alsa-lib reports each step of a failed search for a sound card on standard error (eight lines
+// on a machine without one) through its error handler, and SDL then quietly tries the next
+// driver or plays nothing. The lines stay out of the terminal unless the user chose SDL's audio
+// drivers by name (ALSA among them, or not at all) or turned on alsa-lib's own debugging output.
+constexpr const char* alsaLibrary = "libasound.so.2";
+
+void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+bool alsaMessagesAsked() {
+    const char* drivers = std::getenv("SDL_AUDIODRIVER");
+    return (drivers != nullptr && *drivers != '\0') || std::getenv("LIBASOUND_DEBUG") != nullptr;
+}
+
+void quietenAlsa() {
+    if (alsaMessagesAsked()) return;
+    // Loaded for good: SDL opens the same library later and alsa-lib keeps the handler.
+    void* alsa = dlopen(alsaLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    const auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (setHandler != nullptr) setHandler(ignoreAlsaMessage);
+}
 
 constexpr int sampleRate = 48000;
 constexpr int bytesPerFrame = 4;
@@ -27,6 +53,8 @@ public:
         // that a program without a window never reads, so it could not be interrupted. When audio
         // comes first, leave the signals alone; a window opened before keeps its handlers.
         const bool eventsUp = sdl_->wasInit(SDL_INIT_EVENTS) != 0;
+        static const bool alsaQuiet = (quietenAlsa(), true);
+        (void)alsaQuiet;
         if (!eventsUp) sdl_->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         const int initialised = sdl_->initSubSystem(SDL_INIT_AUDIO);
         if (!eventsUp) sdl_->resetHint(SDL_HINT_NO_SIGNAL_HANDLERS);

@@ -17,7 +17,7 @@ public:
     bool dropTaken = false;  // the drop under way has delivered its first file
 };
 
-// Reference-counted SDL video start-up; false when no video driver works.
+// Reference-counted SDL video start-up; false when no display can be reached.
 bool acquireVideo();
 void releaseVideo();
 
@@ -25,7 +25,11 @@ void releaseVideo();
 // watched window or its destruction by another client silences the audio and ends the process
 // with status 0, from whichever thread notices. A forked box child ends itself with 1 instead.
 void guardDisplayConnection();
-void watchWindowLoss(unsigned long window);  // the X window id; 0 watches none
+// The connection SDL's video holds open is watched for the server's hang-up from when it opens
+// until just before it closes.
+void watchDisplayConnection();
+void stopWatchingDisplayConnection();
+void watchWindowLoss(SDL_Window* window);  // null watches none
 void windowDestroyedByOthers(unsigned long window);
 
 // Held while the main thread reads the X server's events, and by a box's fork: a child forked

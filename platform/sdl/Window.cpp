@@ -62,13 +62,6 @@ int SDLCALL watchServerEvents(void*, SDL_Event* event) {
     return 0;
 }
 
-unsigned long x11WindowOf(SDL_Window* sdl) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    return static_cast<unsigned long>(info.info.x11.window);
-}
-
 // The largest 32-bit bitmap image of the program's icon (the .ico the Windows build carries as
 // APP_ICON; its 256-pixel PNG entry is left to Windows) becomes the window's icon. A program
 // without one keeps the window manager's default.
@@ -159,14 +152,14 @@ Window* createWindow(const char* className, int width, int height, bool fullscre
     setProgramIcon(sdl);
     Window* window = new Window;
     window->sdl = sdl;
-    watchWindowLoss(x11WindowOf(sdl));
+    watchWindowLoss(sdl);
     return window;
 }
 
 void destroyWindow(Window* window) {
     if (window == nullptr) return;
     // Our own destruction is no loss.
-    watchWindowLoss(0);
+    watchWindowLoss(nullptr);
     SDL_DestroyWindow(window->sdl);
     delete window;
 }

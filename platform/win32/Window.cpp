@@ -66,6 +66,9 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
+// A GUI process always has its desktop.
+bool displayAvailable() { return true; }
+
 bool registerWindowClass(const char* className) {
     WNDCLASSEXA description{};
     description.cbSize = sizeof description;

@@ -4,7 +4,9 @@ end by itself with status 0, without a signal, a sanitizer report or a box left 
 
     exit_e2e.py KIND CYCLES TOOLS...
 
-KIND is one of LOSSES below; ZARVIK_E2E_SEED repeats a run's random moments."""
+KIND is one of LOSSES below; ZARVIK_E2E_SEED repeats a run's random moments. With
+ZARVIK_E2E_SOAK=1 every cycle runs whatever the earlier ones gave, and the last line counts
+the hangs, crashes and other failures (tests/e2e/soak_exit.sh adds them up)."""
 
 import os
 import random
@@ -20,6 +22,14 @@ from harness import Failure, Session, check, wait_for
 TITLE = "Zarvik Reader"
 # What sanitizers and the C++ runtime print when a run goes wrong at exit.
 REPORTS = ("Sanitizer", "runtime error:", "terminate called", "Aborted", "X connection to")
+
+
+class Hang(Failure):
+    pass
+
+
+class Crash(Failure):
+    pass
 
 
 class Tools:
@@ -72,20 +82,22 @@ class Output:
         return b"".join(self.chunks).decode(errors="replace")
 
 
-def ended_quietly(s, process, written):
+def ended_quietly(s, process, written, lost_at):
     """Waits for the viewer, then for every process of its group (a box it forked), and returns
-    what it wrote. A box left on the screen is a fault: the program it belonged to is gone."""
+    its status, the seconds from the loss to its end, whether a process outlived it, and what it
+    wrote. A box left on the screen is a fault: the program it belonged to is gone."""
     try:
         code = wait_for("the viewer to end", lambda: process.poll() is not None and [process.returncode],
-                        timeout=30)[0]
+                        timeout=30, poll=0.01)[0]
     except Failure:
-        raise Failure("the viewer did not end:\n%s\n%s" % (written.text()[-3000:], stacks(process.pid)))
+        raise Hang("the viewer did not end:\n%s\n%s" % (written.text()[-3000:], stacks(process.pid)))
+    took = time.monotonic() - lost_at
 
     left_behind = not wait_for_or_false(lambda: not live_members(process.pid), 5)
     if left_behind:
         os.killpg(process.pid, signal.SIGKILL)
     written.reader.join(timeout=10)
-    return code, left_behind, written.text()
+    return code, took, left_behind, written.text()
 
 
 def stacks(group):
@@ -156,12 +168,19 @@ def cycle(s, t, rng, lose):
         subprocess.run(["xdotool", "key", "--window", warning.id, "Return"], env=s.env, stderr=subprocess.DEVNULL)
         time.sleep(rng.uniform(0.0, 0.6))
     lose(s)
-    code, left_behind, output = ended_quietly(s, process, written)
+    code, took, left_behind, output = ended_quietly(s, process, written, time.monotonic())
     what = "during %s" % moment
+    if code < 0 or any(r in output for r in REPORTS):
+        raise Crash("exit status %s, or a report, %s:\n%s" % (code, what, output[-3000:]))
     check(code == 0, "exit status %s %s:\n%s" % (code, what, output[-3000:]))
-    check(not any(r in output for r in REPORTS), "a report %s:\n%s" % (what, output[-3000:]))
     check(not left_behind, "a process of the viewer outlived it %s" % what)
-    return moment
+    return moment, took
+
+
+def close(s):
+    """Ends the session's programs and server and removes its folder."""
+    s.close()
+    shutil.rmtree(s.directory, ignore_errors=True)
 
 
 def main(argv):
@@ -171,26 +190,45 @@ def main(argv):
     seed = int(os.environ.get("ZARVIK_E2E_SEED", time.time_ns() % 1000000))
     rng = random.Random(seed)
     print("%s, %d cycles, seed %d" % (kind, cycles, seed))
+    soak = os.environ.get("ZARVIK_E2E_SOAK") == "1"
     moments = {}
+    failures = {Hang: 0, Crash: 0, Failure: 0}
+    # Seconds from each loss to the viewer's end: reported, not judged (a busy machine).
+    ends = []
     s = None
     try:
         for n in range(cycles):
             if s is None:
                 s = Session(t)
             try:
-                moment = cycle(s, t, rng, lose)
+                moment, took = cycle(s, t, rng, lose)
+                moments[moment] = moments.get(moment, 0) + 1
+                ends.append(took)
+                if took > 1.0:
+                    print("slow end in cycle %d: %.3f s after the loss during %s" % (n + 1, took, moment), flush=True)
             except Failure as failure:
-                print("FAILED in cycle %d: %s" % (n + 1, failure))
-                return 1
-            moments[moment] = moments.get(moment, 0) + 1
-            if not server_survives:
-                s.close()
+                print("FAILED in cycle %d: %s" % (n + 1, failure), flush=True)
+                if not soak:
+                    return 1
+                failures[type(failure)] += 1
+                server_lost = True  # a fresh server and session after any failure
+            else:
+                server_lost = not server_survives
+            if server_lost:
+                close(s)
                 s = None
     finally:
         if s is not None:
-            s.close()
-    print("passed: %r" % moments)
-    return 0
+            close(s)
+    ends = sorted(ends) or [0.0]
+    print("%s: %r; end after the loss: median %.3f s, slowest %.3f s, %d over 1 s" %
+          ("passed" if not sum(failures.values()) else "FAILED", moments, ends[len(ends) // 2], ends[-1],
+           sum(1 for e in ends if e > 1.0)))
+    if soak:
+        print("soak %s cycles=%d hangs=%d crashes=%d other=%d slowest=%.3f over1s=%d" %
+              (kind, cycles, failures[Hang], failures[Crash], failures[Failure], ends[-1],
+               sum(1 for e in ends if e > 1.0)))
+    return 1 if sum(failures.values()) else 0
 
 
 if __name__ == "__main__":

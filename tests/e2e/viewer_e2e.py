@@ -15,6 +15,8 @@ TITLE = "Zarvik Reader"
 # The notes of an orderly end, after the last frame.
 ORDERLY_END = ["shutdown", "scene deleted", "context deleted", "render thread ended", "window destroyed",
                "application deleted", "exit"]
+# The status after a "Fatal Error" box: the program failed, whatever order it ended in.
+FATAL_STATUS = 1
 
 
 def fatal(text):
@@ -74,8 +76,8 @@ def press_until_exit(s, window, key):
     return s.wait_exit()
 
 
-def expect_orderly_end(s, code):
-    check(code == 0, "exit code %s" % code)
+def expect_orderly_end(s, code, status=0):
+    check(code == status, "exit code %s, not %s" % (code, status))
     trace = s.trace()
     check(trace[-len(ORDERLY_END):] == ORDERLY_END, "shutdown out of order: %r" % trace)
     check(trace.count("application deleted") == 1, "application deleted %d times" % trace.count("application deleted"))
@@ -244,7 +246,7 @@ def fatal_at_startup(t, fault, message, vsync_first):
         check(s.mapped(TITLE), "the window is gone while the error shows")
         s.answer(box, "Return")
         code = s.wait_exit()
-        check(code == 0, "exit code %s" % code)
+        check(code == FATAL_STATUS, "exit code %s after the error" % code)
         check(len(s.boxes_seen("Fatal Error")) == 1, "%d error boxes" % len(s.boxes_seen("Fatal Error")))
         check(len(s.boxes_seen("Warning")) == (1 if vsync_first else 0), "unexpected warnings")
         trace = s.trace()
@@ -271,7 +273,7 @@ def case_fatal_in_update_shuts_down(t):
         check("shutdown" not in s.trace(), "shut down before the error was shown")
         check(s.mapped(TITLE), "the window is gone while the error shows")
         s.answer(box, "Return")
-        expect_orderly_end(s, s.wait_exit())
+        expect_orderly_end(s, s.wait_exit(), FATAL_STATUS)
         check(len(s.boxes_seen("Fatal Error")) == 1, "more than one error box")
 
 
@@ -282,7 +284,7 @@ def case_close_while_fatal_error_shows_still_shuts_down(t):
         s.expect_box_shows(box, failure)
         s.request_close(window)
         s.answer(box, "Return")
-        expect_orderly_end(s, s.wait_exit())
+        expect_orderly_end(s, s.wait_exit(), FATAL_STATUS)
 
 
 def vm_size(pid):
@@ -313,7 +315,8 @@ def case_out_of_memory_while_reading_shows_fatal_error(t):
         box = s.wait_box("Fatal Error")
         s.expect_box_shows(box, failure)
         s.answer(box, "Return")
-        check(s.wait_exit() == 0, "exit code not 0")
+        code = s.wait_exit()
+        check(code == FATAL_STATUS, "exit code %s after the error" % code)
         trace = s.trace()
         check("init" not in trace and trace[-3:] == ["window destroyed", "application deleted", "exit"],
               "not one orderly end: %r" % trace)
