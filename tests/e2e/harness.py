@@ -4,6 +4,7 @@ The Windows smoke test (tests/win32/reader_smoke.py) runs its cases with the sam
 
 import os
 import select
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -122,6 +123,11 @@ class Session:
             print("viewer output:\n" + self.output()[-6000:])
             print("notes: %r" % self.trace())
         self.close()
+        # A passing case leaves nothing behind; a failing one keeps its screenshots and notes.
+        if kind is None:
+            shutil.rmtree(self.directory, ignore_errors=True)
+        else:
+            print("the session's files are in " + self.directory)
 
     # --- windows ------------------------------------------------------------------------
     def windows(self):
