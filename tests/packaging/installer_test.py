@@ -133,7 +133,12 @@ def check_zip(path, programs):
         for text in ("README.txt", "LICENSE.txt"):
             body = archive.read(top + text)
             check(body.count(b"\r\n") == body.count(b"\n") > 0, text + " lacks Windows line ends")
-        check(b"Copyright" in archive.read(top + "LICENSE.txt"), "LICENSE.txt holds no copyright notice")
+        licence = archive.read(top + "LICENSE.txt")
+        check(licence.startswith(b"MIT License\r\n") and b"Copyright (c) 2026 The Zarvik Reader authors" in licence,
+              "LICENSE.txt is not the MIT licence with its copyright notice")
+        # What the programs do comes first; the build steps are in the README's last section.
+        readme = archive.read(top + "README.txt").decode("utf-8")
+        check(readme.split("\r\n## ")[1].startswith("The viewer\r\n"), "README.txt does not start with the viewer")
 
 
 # --- the installer under Wine -------------------------------------------------------------
