@@ -197,6 +197,11 @@ class Session:
             print("notes: %r" % self.trace())
             print("threads of the viewer and the X server when the case failed:\n" + states)
         self.close()
+        # A passing case leaves nothing behind; a failing one keeps its screenshots and notes.
+        if kind is None:
+            shutil.rmtree(self.directory, ignore_errors=True)
+        else:
+            print("the session's files are in " + self.directory)
 
     # --- windows ------------------------------------------------------------------------
     def windows(self):

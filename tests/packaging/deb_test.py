@@ -2,7 +2,7 @@
 the desktop entry, the AppStream metadata and every manual page; then unpacked into a scratch
 root (nothing is installed on this machine) and run from there.
 
-usage: deb_test.py BUILD_DIR VERSION PROGRAMS E2E_DIR X11PROBE SHOW_BOX
+usage: deb_test.py BUILD_DIR VERSION PROGRAMS E2E_DIR X11PROBE SHOW_BOX SOURCE_DIR
 PROGRAMS: the installed programs, separated by commas."""
 
 import os
@@ -49,19 +49,25 @@ def check_control(deb):
     check(fields["Section"], "no section")
     summary, _, extended = fields["Description"].partition("\n")
     check(summary and extended.strip(), "the description lacks a summary or a long text")
-    # Worked out from the binaries: the libraries they link, with versions.
-    for library in ("libsdl2-2.0-0", "libc6", "libstdc++6"):
-        check(library in fields["Depends"], "Depends lacks %s: %r" % (library, fields["Depends"]))
+    # Worked out from the binaries: the libraries they link, with versions; and the OpenGL library
+    # SDL opens at run time, which no linked library depends on (the fresh-root test proves the
+    # whole set).
+    depends = {alternative.split()[0] for alternative in re.split(r"[,|]", fields["Depends"])}
+    for library in ("libsdl2-2.0-0", "libc6", "libstdc++6", "libgl1"):
+        check(library in depends, "Depends lacks %s: %r" % (library, fields["Depends"]))
+    for program in PROGRAMS:
+        check(program in fields["Description"], "the description does not name %s" % program)
 
 
 def check_lintian(deb, scratch):
+    # Every tag counts, down to the pedantic and informational ones (hardening, unneeded sections).
     # Its cache of the binaries' ELF data goes to the temporary folder: ours, removed at the end.
     tmp = os.path.join(scratch, "tmp")
     os.makedirs(tmp, exist_ok=True)
-    code, out, err = run(["lintian", "--fail-on", "error", "--no-tag-display-limit", deb],
+    code, out, err = run(["lintian", "--pedantic", "-I", "-E", "--no-tag-display-limit", deb],
                          env=dict(os.environ, TMPDIR=tmp))
     print("lintian:\n" + (out or "(nothing to say)\n"))
-    check(code == 0, "lintian reports errors:\n" + out + err)
+    check(code == 0 and not out.strip(), "lintian has something to say:\n" + out + err)
 
 
 def expected_files(programs):
@@ -119,9 +125,49 @@ def check_desktop_and_metainfo(root):
     newest = re.search(r'<release version="([^"]+)"', text)
     check(newest and newest.group(1) == VERSION, "the newest release in the metainfo is not %s" % VERSION)
 
+    check("<project_license>MIT</project_license>" in text, "the metainfo names another licence")
+    provided = set(re.findall(r"<binary>([^<]+)</binary>", text))
+    check(provided == set(PROGRAMS), "the metainfo provides %r" % sorted(provided))
+
     with gzip.open(os.path.join(root, "usr/share/doc/%s/changelog.gz" % PACKAGE), "rt") as f:
         top = f.readline()
     check(top.startswith("%s (%s) " % (PACKAGE, VERSION)), "the changelog starts %r" % top)
+
+
+def check_copyright(root, source_dir):
+    """Debian's machine-readable copyright file, with LICENSE's notice and terms word for word."""
+    with open(os.path.join(root, "usr/share/doc/%s/copyright" % PACKAGE)) as f:
+        text = f.read()
+    with open(os.path.join(source_dir, "LICENSE")) as f:
+        licence = f.read()
+    check(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"),
+          "the copyright file is not in the machine-readable format")
+    paragraphs = [dict(re.findall(r"^([A-Za-z-]+): ?(.*(?:\n .*)*)", p, re.M)) for p in text.split("\n\n")]
+    files = [p for p in paragraphs if p.get("Files") == "*"]
+    check(len(files) == 1 and files[0].get("License") == "MIT", "no MIT licence for every file: %r" % files)
+    holder = re.search(r"^Copyright \(c\) (.+)$", licence, re.M).group(1)
+    check(files[0].get("Copyright") == holder, "copyright %r, LICENSE says %r" % (files[0].get("Copyright"), holder))
+    terms = [p for p in paragraphs if p.get("License", "").startswith("MIT\n")]
+    check(len(terms) == 1, "no stand-alone MIT licence paragraph")
+    body = [line[1:] for line in terms[0]["License"].split("\n")[1:]]
+    body = "\n".join("" if line == "." else line for line in body)
+    check(body.split() == licence[licence.index("Permission"):].split(),
+          "the copyright file's MIT terms are not LICENSE's")
+
+
+def check_readme(root, source_dir):
+    """The installed README opens with what the programs do; the build steps come after."""
+    with open(os.path.join(root, "usr/share/doc/%s/README.md" % PACKAGE)) as f:
+        text = f.read()
+    sections = re.findall(r"^## (.+)$", text, re.M)
+    check(sections and sections[0] == "The viewer", "the README starts with %r" % sections[:1])
+    check("## Licence" in text and sections[-1] == "Building", "the README's sections: %r" % sections)
+    preface = text.split("\n## ", 1)[0]
+    check("./scripts/" not in preface and "cmake" not in preface, "build steps before the README's first section")
+    building = text.split("\n## Building\n", 1)[1]
+    with open(os.path.join(source_dir, "README.md")) as f:
+        steps = f.read().split("\n## ", 1)[0].split("\n", 1)[1].strip()
+    check(steps and steps in building, "the README's Building section lacks the build steps")
 
 
 def manual_page(root, program):
@@ -155,12 +201,12 @@ def check_pages_name_the_options(root, program, page):
 
 
 def main():
-    global VERSION
-    if len(sys.argv) != 7:
+    global VERSION, PROGRAMS
+    if len(sys.argv) != 8:
         print(__doc__)
         return 2
-    build_dir, VERSION, programs, e2e_dir, probe, show_box = sys.argv[1:]
-    programs = programs.split(",")
+    build_dir, VERSION, programs, e2e_dir, probe, show_box, source_dir = sys.argv[1:]
+    programs = PROGRAMS = programs.split(",")
     scratch = tempfile.mkdtemp(prefix="zarvik-deb-")
     try:
         deb = build_package(build_dir, os.path.join(scratch, "out"))
@@ -173,6 +219,8 @@ def main():
         found, wanted = unpacked_files(root), expected_files(programs)
         check(found == wanted, "the package holds %r more and lacks %r" % (sorted(found - wanted), sorted(wanted - found)))
         check_desktop_and_metainfo(root)
+        check_copyright(root, source_dir)
+        check_readme(root, source_dir)
         for program in programs:
             check_pages_name_the_options(root, program, manual_page(root, program))
             code, out, err = run([os.path.join(root, "usr/bin", program), "--version"])

@@ -169,6 +169,11 @@ def check_zip(path, programs):
         with open(LICENSE, "rb") as f:
             notice = f.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
         check(archive.read(top + "LICENSE.txt") == notice, "LICENSE.txt is not the licence with CR LF line ends")
+        check(notice.startswith(b"MIT License\r\n") and b"Copyright (c) 2026 The Zarvik Reader authors" in notice,
+              "LICENSE.txt is not the MIT licence with its copyright notice")
+        # What the programs do comes first; the build steps are in the README's last section.
+        readme = archive.read(top + "README.txt").decode("utf-8")
+        check(readme.split("\r\n## ")[1].startswith("The viewer\r\n"), "README.txt does not start with the viewer")
 
 
 # --- the installer under Wine -------------------------------------------------------------

@@ -123,7 +123,10 @@ public:
 
     void stop() {
         if (pipe_ == nullptr) return;
-        if (pid_ > 1) std::system(("kill " + std::to_string(pid_) + " 2>/dev/null").c_str());
+        if (pid_ > 1) {
+            // Gone already is as good: pclose waits either way.
+            [[maybe_unused]] int status = std::system(("kill " + std::to_string(pid_) + " 2>/dev/null").c_str());
+        }
         ::pclose(pipe_);  // waits for it
         pipe_ = nullptr;
     }
