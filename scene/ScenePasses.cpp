@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+
 #include "document/Document.h"
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
@@ -16,6 +18,15 @@ void layer(gfx::PlaneMesh& plane, const gfx::Texture& texture, float alpha) {
     glColor4f(1, 1, 1, alpha);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     plane.draw();
+}
+
+// The first visible line of the document, or a line before it: lines above the screen band are
+// not walked. Two lines of margin cover the rounding of scrollY + 8 j in floats; the exact test
+// stays lineVisible.
+int firstLineToWalk(float scrollY) {
+    const double first = std::floor((-8.0 - static_cast<double>(scrollY)) / 8.0) - 2;
+    if (!(first > 0)) return 0;  // also a scrollY that is no number
+    return first < 2147483647.0 ? static_cast<int>(first) : 2147483647;
 }
 
 }  // namespace
@@ -41,8 +52,23 @@ void drawBackground(SceneState& s, const FrameInputs& frame) {
                                         {s.redTexture.get(), s.greenTexture.get()},
                                         {s.greenTexture.get(), s.blueTexture.get()}};
     const int stage = v.fadeStage >= 0 && v.fadeStage < 3 ? v.fadeStage : 0;
-    layer(*s.backgroundPlane, *layers[stage][0], v.fadeOutAlpha);
-    layer(*s.backgroundPlane, *layers[stage][1], v.fadeInAlpha);
+    const float alphas[2] = {v.fadeOutAlpha, v.fadeInAlpha};
+    if (s.referencePasses) {
+        layer(*s.backgroundPlane, *layers[stage][0], alphas[0]);
+        layer(*s.backgroundPlane, *layers[stage][1], alphas[1]);
+    } else {
+        // A layer at zero opacity changes no colour, and either layer writes the same depths in
+        // the same plane: it is left out while the other is drawn. A layer at full opacity
+        // replaces what is under it, blended or not, and the unblended fill is the cheaper one.
+        const bool skipFirst = alphas[0] <= 0 && alphas[1] > 0;
+        const bool skipSecond = alphas[1] <= 0 && !skipFirst;
+        for (int k = 0; k < 2; ++k) {
+            if (k == 0 ? skipFirst : skipSecond) continue;
+            if (alphas[k] >= 1) glDisable(GL_BLEND);
+            layer(*s.backgroundPlane, *layers[stage][k], alphas[k]);
+            glEnable(GL_BLEND);
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     s.backgroundPlane->unbind();
     glDisable(GL_BLEND);
@@ -100,9 +126,14 @@ void drawText(SceneState& s, const FrameInputs& frame) {
     // at 60 updates a second. The display lists stay as the reference.
     const bool batched = !s.textByDisplayLists;
     if (batched) s.textBatch->begin();
-    for (int j = 0; j < lines; ++j) {
+    // Lines below the screen band follow the last visible one, since y grows with j.
+    const int first = s.referencePasses ? 0 : firstLineToWalk(v.scrollY);
+    for (int j = first; j < lines; ++j) {
         const float y = v.scrollY + 8.0f * static_cast<float>(j);
-        if (!lineVisible(y, frame.height)) continue;
+        if (!lineVisible(y, frame.height)) {
+            if (!s.referencePasses && y >= static_cast<float>(frame.height)) break;
+            continue;
+        }
         const LineColor color = lineColor(j, time);
         if (batched) {
             s.textBatch->addLine(8, y, color.red, color.green, color.blue, documentLine(j));

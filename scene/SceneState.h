@@ -35,6 +35,9 @@ struct SceneState {
     // The text pass calls the font's display lists line by line, as before the batch: the
     // reference the batch's pixels are held to.
     bool textByDisplayLists = false;
+    // The passes as first written, every backdrop layer blended and every line of the document
+    // walked: the reference the shortcuts' frames are held to.
+    bool referencePasses = false;
 };
 
 // The one instance; there is only ever one reader scene.
