@@ -113,7 +113,9 @@ int png(int argc, char** argv) {
     if (names.size() != 2) return fail("png takes FILE and OUT.png (try zarvik-nfo --help)");
     const resgen::Image atlas = readerAtlas();
     loadInput(names[0], utf8);
-    const resgen::Image picture = nfo::renderLines(atlas, document.lines, options);
+    std::vector<const char*> lines(documentLineCount());
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = documentLine(i);
+    const resgen::Image picture = nfo::renderLines(atlas, lines, options);
     releaseDocument();
 
     if (std::strcmp(names[1], "-") == 0) {
@@ -138,7 +140,8 @@ int text(int argc, char** argv) {
     if (names.size() != 1) return fail("text takes one FILE (try zarvik-nfo --help)");
     loadInput(names[0], utf8);
     std::string out;
-    for (const char* line : document.lines) {
+    for (std::size_t index = 0; index < documentLineCount(); ++index) {
+        const char* line = documentLine(index);
         const std::size_t length = std::strlen(line);
         // The line feed a line keeps from the file is the end of the output line, not a glyph.
         const std::size_t shown = length > 0 && line[length - 1] == '\n' ? length - 1 : length;
