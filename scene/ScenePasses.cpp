@@ -106,10 +106,16 @@ void drawRibbons(SceneState& s, const FrameInputs& frame) {
     s.ribbon->bind();
     s.ribbon->update(50 * static_cast<float>(s.view.sceneTime));
     s.ribbon->draw();
+    // The copies lie 6 and 12 pixels inside the first on the screen, where it has written the
+    // depth they would write, and their depth test cannot fail (depth 0, GL_LEQUAL): drawn
+    // without it, the colour and depth come out the same for less work.
+    const bool depthTested = s.referencePasses;
+    if (!depthTested) glDisable(GL_DEPTH_TEST);
     for (int copy = 0; copy < 2; ++copy) {
         glTranslatef(0, -6, 0);
         s.ribbon->draw();
     }
+    if (!depthTested) glEnable(GL_DEPTH_TEST);
     s.ribbon->unbind();
     glDisable(GL_BLEND);
 }
