@@ -103,9 +103,20 @@ void drawRibbons(SceneState& s, const FrameInputs& frame) {
     glTranslatef(0, static_cast<float>(frame.height / 2), 0);
     glRotatef(-90, 0, 0, 1);
     glEnable(GL_BLEND);
+    const float phase = 50 * static_cast<float>(s.view.sceneTime);
     s.ribbon->bind();
-    s.ribbon->update(50 * static_cast<float>(s.view.sceneTime));
-    s.ribbon->draw();
+    s.ribbon->update(phase);
+    gfx::Mesh* drawn = s.ribbon.get();
+    if (!s.referencePasses && s.ribbonCover->usable()) {
+        // The same pixels in a rectangle and a strip; one colour at every vertex, so flat
+        // shading gives each fragment the very colour smooth shading would.
+        s.ribbon->unbind();
+        s.ribbonCover->bind();
+        s.ribbonCover->update(phase);
+        glShadeModel(GL_FLAT);
+        drawn = s.ribbonCover.get();
+    }
+    drawn->draw();
     // The copies lie 6 and 12 pixels inside the first on the screen, where it has written the
     // depth they would write, and their depth test cannot fail (depth 0, GL_LEQUAL): drawn
     // without it, the colour and depth come out the same for less work.
@@ -113,10 +124,11 @@ void drawRibbons(SceneState& s, const FrameInputs& frame) {
     if (!depthTested) glDisable(GL_DEPTH_TEST);
     for (int copy = 0; copy < 2; ++copy) {
         glTranslatef(0, -6, 0);
-        s.ribbon->draw();
+        drawn->draw();
     }
     if (!depthTested) glEnable(GL_DEPTH_TEST);
-    s.ribbon->unbind();
+    glShadeModel(GL_SMOOTH);
+    drawn->unbind();
     glDisable(GL_BLEND);
 }
 

@@ -1,5 +1,6 @@
 // The scene's shortcuts against the passes as first written: the backdrop layer at zero opacity
-// left out, the opaque one drawn unblended, and the text pass walking the visible lines only.
+// left out, the opaque one drawn unblended, the ribbons as a rectangle and an edge strip with the
+// copies' depth test off, and the text pass walking the visible lines only.
 // Whole frames, colour and depth, from the same view drawn both ways.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -121,6 +122,25 @@ TEST_F(PassIdentity, BackdropLayersAtEveryOpacityOfTheCrossFade) {
                                         ", stage " + std::to_string(stage) + ", update " + std::to_string(update));
             }
         }
+    }
+}
+
+TEST_F(PassIdentity, TheRibbonsCoverTheSamePixelsThroughAWholeWave) {
+    useLines({builtinDocumentLines, builtinDocumentLines + builtinDocumentLineCount});
+    ASSERT_TRUE(scene::state().ribbonCover->usable()) << "the cover would not be drawn at all";
+    scene::ViewState& view = scene::state().view;
+    view.textShown = true;
+    view.scrollEasing = false;
+    view.autoScroll = false;
+    // The wave repeats every 1.8 seconds of scene time; 50 moments across one period and a few
+    // far later, where the phase's floats are coarse.
+    std::vector<double> times;
+    for (int k = 0; k < 50; ++k) times.push_back(3.0 + 0.036 * k);
+    for (double late : {617.77, 3599.99, 86400.5}) times.push_back(late);
+    for (const double time : times) {
+        view.sceneTime = time;
+        view.scrollY = 1;
+        expectSameNextFrame("time " + std::to_string(time));
     }
 }
 
