@@ -143,7 +143,10 @@ void drawText(SceneState& s, const FrameInputs& frame) {
     // The frame's lines in one draw: a driver call per glyph is what software GL cannot afford
     // at 60 updates a second. The display lists stay as the reference.
     const bool batched = !s.textByDisplayLists;
-    if (batched) s.textBatch->begin();
+    // Left of the ribbons' seam the first ribbon has covered every row and written the depth
+    // a glyph writes (0, which passes GL_LEQUAL again): glyphs there need no depth test.
+    const bool ribbonDepthSet = !s.referencePasses && s.ribbonCover->usable();
+    if (batched) s.textBatch->begin(ribbonDepthSet ? s.ribbonCover->seam : -1e30f);
     // Lines below the screen band follow the last visible one, since y grows with j.
     const int first = s.referencePasses ? 0 : firstLineToWalk(v.scrollY);
     for (int j = first; j < lines; ++j) {
