@@ -37,8 +37,9 @@ struct SceneState {
     // The text pass calls the font's display lists line by line, as before the batch: the
     // reference the batch's pixels are held to.
     bool textByDisplayLists = false;
-    // The passes as first written, every backdrop layer blended, the ribbon drawn whole three
-    // times and every line of the document walked: the reference the shortcuts' frames are held to.
+    // The passes as first written: every backdrop layer blended, the ribbon drawn whole three
+    // times with the depth test, every glyph depth-tested and every line of the document walked.
+    // The reference the shortcuts' frames are held to.
     bool referencePasses = false;
 };
 

@@ -115,8 +115,8 @@ BENCHMARK_CAPTURE(frames, dense_lists, Page::Dense, true)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(frames, builtin, Page::Builtin, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, dense, Page::Dense, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, backdrop, Page::Backdrop, false)->Unit(benchmark::kMillisecond);
-// The passes as first written (every backdrop layer, every line walked, the ribbons whole), for
-// the ratio to the cases above in one run.
+// The passes as first written (every backdrop layer, the ribbons whole and depth-tested, every
+// glyph depth-tested, every line walked), for the ratio to the cases above in one run.
 BENCHMARK_CAPTURE(frames, builtin_as_first_written, Page::Builtin, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, dense_as_first_written, Page::Dense, false, true)->Unit(benchmark::kMillisecond);
 
