@@ -13,19 +13,17 @@ namespace {
 
 // A frame is stepped once more than this has passed (the decimal constant for 1/60 s).
 constexpr double frameSeconds = 0.0166666666666667;
-// Sleeping ends this long before the deadline and the counter is watched for the rest: a
-// sleep may overrun by a scheduler tick, a spin does not, and a sleeping thread leaves the
-// core to the music's feed thread where no vertical sync blocks the swap.
-constexpr double spinSeconds = 0.002;
 
-// The sum of the counter's readings until it is above one frame; at least one reading.
+// The sum of the counter's readings until it is above one frame; at least one reading. In between
+// the thread sleeps to the moment the sum passes the frame, a deadline on the counter, so an
+// interrupted sleep ends at the same moment and no core is kept spinning; with vertical sync the
+// swap has usually blocked that long already and no sleep is needed.
 double waitForFrame(FrameClock& clock) {
     double elapsed = 0.0;
     for (;;) {
         elapsed += clock.tick();
         if (elapsed > frameSeconds) return elapsed;
-        const double idle = frameSeconds - elapsed - spinSeconds;
-        if (idle >= 0.001) platform::sleepMs(static_cast<unsigned>(idle * 1000.0));
+        clock.sleepUntil(clock.last + (frameSeconds - elapsed));
     }
 }
 

@@ -15,36 +15,30 @@ namespace {
 
 // Each read takes at most 81 bytes; a line of 80 columns and its line feed fit in one.
 constexpr std::size_t lineBlockSize = 82;
+static_assert(lineBlockSize < LineStore::blockSize);
 
 struct FileCloser {
     void operator()(platform::File* file) const { platform::closeFile(file); }
 };
 using OpenFile = std::unique_ptr<platform::File, FileCloser>;
 
-// Appends every line the reader gives to `into`, each in a block of its own.
+// Appends every line the reader gives to `into`'s file lines, with no allocation per line.
 void readLines(TextModeReader& reader, Document& into = document) {
-    // Raised before the first block is stored, so that a std::bad_alloc part-way leaves a
-    // document whose blocks releaseDocument still frees.
+    // Raised before the first line is stored, so that a std::bad_alloc part-way leaves a
+    // document whose lines releaseDocument still frees.
     into.linesFromFile = true;
     reader.limitInput(maxDocumentInputBytes);
     char buffer[lineBlockSize];
     std::size_t room = maxDocumentLines;
-    while (room-- > 0 && reader.readLine(buffer, sizeof buffer)) {
-        // A zero byte inside the read ends the line's text; the rest of that read is dropped.
-        std::unique_ptr<char[]> block(new char[lineBlockSize]);
-        std::strcpy(block.get(), buffer);
-        into.lines.push_back(block.get());
-        block.release();
-    }
+    // A zero byte inside the read ends the line's text; the rest of that read is dropped.
+    while (room-- > 0 && reader.readLine(buffer, sizeof buffer)) into.fileLines.append(buffer, std::strlen(buffer));
+    into.fileLines.shrinkToFit();
 }
 
 void releaseLines(Document& from) {
-    if (from.linesFromFile) {
-        // The blocks were allocated as char[] and are only read through const pointers.
-        for (const char* line : from.lines) delete[] const_cast<char*>(line);
-    }
+    from.fileLines.clear();
     // The list's own storage goes too: after running out of memory, the box that reports it
-    // needs what a million line pointers held.
+    // needs what the list held.
     std::vector<const char*>().swap(from.lines);
 }
 
@@ -98,7 +92,7 @@ bool replaceDocument(const char* path) {
         throw;
     }
     releaseDocument();
-    document.lines.swap(fresh.lines);
+    document.fileLines = std::move(fresh.fileLines);
     document.linesFromFile = true;
     return true;
 }

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/LineStore.h"
+
 struct Document {
-    // NUL-terminated code-page-437 lines, index 0 at the top.
+    // NUL-terminated code-page-437 lines, index 0 at the top, held elsewhere: the built-in
+    // constants (or a caller's own). Empty while linesFromFile is set.
     std::vector<const char*> lines;
-    // Set: every line is an 82-byte block owned here. Clear: the lines are the built-in constants.
+    // Set: the lines are those of `fileLines`, read from a file and owned here.
     bool linesFromFile = false;
+    LineStore fileLines;
 };
 
 // Never destroyed: the render thread may still read it while another thread ends the process.
@@ -31,8 +35,8 @@ struct DocumentSettings {
 extern DocumentSettings documentSettings;
 
 // Reading a file stops at whichever comes first, and the lines read so far form the document, as
-// after a read error. No real art file comes near either bound; both keep memory modest (about
-// 110 MB at the line bound) whatever is named, a 2 GiB file or one that never ends.
+// after a read error. No real art file comes near either bound; both keep memory modest (the
+// text read and 4 bytes a line) whatever is named, a 2 GiB file or one that never ends.
 constexpr std::size_t maxDocumentLines = 1048576;
 constexpr std::uint64_t maxDocumentInputBytes = std::uint64_t(64) << 20;  // 64 MiB
 
@@ -48,8 +52,12 @@ void loadDocumentBytes(const unsigned char* data, std::size_t size, bool utf8);
 // released as at shutdown. False, with the document left as it is, when the file does not open.
 // Only std::bad_alloc escapes, and then the document is left as it is too.
 bool replaceDocument(const char* path);
-// Frees the line blocks read from a file (never the built-in lines) and empties the list.
+// Frees the lines read from a file (never the built-in lines) and empties the list.
 void releaseDocument();
 
-inline std::size_t documentLineCount() { return document.lines.size(); }
-inline const char* documentLine(std::size_t index) { return document.lines[index]; }
+inline std::size_t documentLineCount() {
+    return document.linesFromFile ? document.fileLines.size() : document.lines.size();
+}
+inline const char* documentLine(std::size_t index) {
+    return document.linesFromFile ? document.fileLines.line(index) : document.lines[index];
+}

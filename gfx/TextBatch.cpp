@@ -43,12 +43,18 @@ bool axisAlignedOrthographic(const GLfloat (&m)[16]) {
 }  // namespace
 
 TextBatch::TextBatch(const BitmapFont& font)
-    : font(font), vertices(new Vertex[capacity * 4]), corners(capacity * 6, cornerIndices().data(), GL_STATIC_DRAW_ARB) {}
+    : font(font), corners(capacity * 6, cornerIndices().data(), GL_STATIC_DRAW_ARB) {
+    tested.vertices.reset(new Vertex[capacity * 4]);
+    depthFree.vertices.reset(new Vertex[capacity * 4]);
+    depthFree.depthFree = true;
+}
 
-void TextBatch::begin() {
+void TextBatch::begin(float depthSetLeftOf) {
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     exact = axisAlignedOrthographic(projection);
-    glyphs = 0;
+    tested.glyphs = 0;
+    depthFree.glyphs = 0;
+    this->depthSetLeftOf = depthSetLeftOf;
     colored = false;
     if (!exact) glPushMatrix();
 }
@@ -81,13 +87,14 @@ void TextBatch::addLine(float x, float y, float red, float green, float blue, co
             // Wholly right or left of the viewport: no pixel centre lies under it.
             const bool outside = (left >= 1 && right >= 1) || (left <= -1 && right <= -1);
             if (!outside) {
-                if (glyphs == capacity) flush();
-                Vertex* v = &vertices[glyphs * 4];
+                Group& group = originX + side <= depthSetLeftOf ? depthFree : tested;
+                if (group.glyphs == capacity) flush(group);
+                Vertex* v = &group.vertices[group.glyphs * 4];
                 v[0] = {left, top, red, green, blue, 1, cell.s0, cell.t0};
                 v[1] = {right, top, red, green, blue, 1, cell.s1, cell.t0};
                 v[2] = {right, bottom, red, green, blue, 1, cell.s1, cell.t1};
                 v[3] = {left, bottom, red, green, blue, 1, cell.s0, cell.t1};
-                ++glyphs;
+                ++group.glyphs;
             }
         }
         originX = font.advance + originX;
@@ -95,15 +102,18 @@ void TextBatch::addLine(float x, float y, float red, float green, float blue, co
 }
 
 void TextBatch::end() {
-    if (exact)
-        flush();
-    else
+    if (exact) {
+        flush(tested);
+        flush(depthFree);
+    } else
         glPopMatrix();
     if (colored) glColor4f(color[0], color[1], color[2], 1);
 }
 
-void TextBatch::flush() {
+void TextBatch::flush(Group& group) {
+    const int glyphs = group.glyphs;
     if (glyphs == 0) return;
+    const Vertex* vertices = group.vertices.get();
     // Column-major: x and y pass through, z and w come out as under the projection taken.
     const GLfloat passThrough[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, projection[10], 0, 0, 0, projection[14], 1};
     glMatrixMode(GL_PROJECTION);
@@ -120,7 +130,14 @@ void TextBatch::flush() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
+    // A glyph's four corners carry one colour: flat shading gives every fragment that very
+    // colour, as smooth shading does, without interpolating it.
+    glShadeModel(GL_FLAT);
+    const bool depthOff = group.depthFree && glIsEnabled(GL_DEPTH_TEST);
+    if (depthOff) glDisable(GL_DEPTH_TEST);
     glDrawElements(GL_TRIANGLES, glyphs * 6, GL_UNSIGNED_SHORT, nullptr);
+    if (depthOff) glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
@@ -129,7 +146,7 @@ void TextBatch::flush() {
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
-    glyphs = 0;
+    group.glyphs = 0;
 }
 
 }  // namespace gfx

@@ -23,7 +23,10 @@ public:
 
     // Takes the projection in force; the lines added until end are drawn under it. The caller
     // has bound the atlas and set blending as drawText expects; the matrix mode is the modelview.
-    void begin();
+    // Glyphs wholly left of `depthSetLeftOf` (in the modelview's units, x) are drawn without the
+    // depth test: the caller vouches that every pixel there already holds the depth a glyph
+    // writes and passes its test. Blending adds the glyphs, so the order they come in is free.
+    void begin(float depthSetLeftOf = -1e30f);
     // What drawText draws after the identity modelview translated by (x, y, 0) and the colour
     // (red, green, blue, 1); glyphs wholly beside the viewport, which colour no pixel, are left out.
     void addLine(float x, float y, float red, float green, float blue, const char* text);
@@ -39,13 +42,19 @@ private:
         GLfloat s, t;
     };
 
-    void flush();
+    // The glyphs of one kind: drawn with the depth test as it stands, or without it.
+    struct Group {
+        std::unique_ptr<Vertex[]> vertices;
+        int glyphs = 0;
+        bool depthFree = false;
+    };
+    void flush(Group& group);
 
     const BitmapFont& font;
-    std::unique_ptr<Vertex[]> vertices;
+    Group tested, depthFree;
+    float depthSetLeftOf = -1e30f;
     // Each quad as the two triangles the driver makes of a list's quad, filled once.
     BufferARB<GL_ELEMENT_ARRAY_BUFFER_ARB> corners;
-    int glyphs = 0;
     // The projection is an axis-aligned orthographic one, whose arithmetic the batch repeats;
     // under any other the lines go through the display lists.
     bool exact = false;

@@ -40,6 +40,7 @@ void releaseResources(SceneState& s) {
     drop(s.redTexture);
     drop(s.greenTexture);
     drop(s.blueTexture);
+    drop(s.ribbonCover);
     drop(s.ribbon);
 }
 
@@ -72,6 +73,8 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
         const int w = window->width, h = window->height;
         s.ribbon = std::make_unique<gfx::RibbonMesh>(h, 10.0f, static_cast<float>(0.7 * w),
                                                      static_cast<float>(0.02 * w), gfx::Color4{0, 0, 0, 0.5f});
+        s.ribbonCover = std::make_unique<gfx::RibbonCover>(h, 10.0f, s.ribbon->height, s.ribbon->amplitude,
+                                                           gfx::Color4{0, 0, 0, 0.5f});
         s.backgroundPlane = std::make_unique<gfx::PlaneMesh>(27.0f, 27.0f, 10.0f);
         s.arrowPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.arrowTexture->width),
                                                         static_cast<float>(s.arrowTexture->height), 1.0f);

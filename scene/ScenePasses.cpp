@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+
 #include "document/Document.h"
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
@@ -16,6 +18,15 @@ void layer(gfx::PlaneMesh& plane, const gfx::Texture& texture, float alpha) {
     glColor4f(1, 1, 1, alpha);
     glBindTexture(GL_TEXTURE_2D, texture.id);
     plane.draw();
+}
+
+// The first visible line of the document, or a line before it: lines above the screen band are
+// not walked. Two lines of margin cover the rounding of scrollY + 8 j in floats; the exact test
+// stays lineVisible.
+int firstLineToWalk(float scrollY) {
+    const double first = std::floor((-8.0 - static_cast<double>(scrollY)) / 8.0) - 2;
+    if (!(first > 0)) return 0;  // also a scrollY that is no number
+    return first < 2147483647.0 ? static_cast<int>(first) : 2147483647;
 }
 
 }  // namespace
@@ -41,8 +52,23 @@ void drawBackground(SceneState& s, const FrameInputs& frame) {
                                         {s.redTexture.get(), s.greenTexture.get()},
                                         {s.greenTexture.get(), s.blueTexture.get()}};
     const int stage = v.fadeStage >= 0 && v.fadeStage < 3 ? v.fadeStage : 0;
-    layer(*s.backgroundPlane, *layers[stage][0], v.fadeOutAlpha);
-    layer(*s.backgroundPlane, *layers[stage][1], v.fadeInAlpha);
+    const float alphas[2] = {v.fadeOutAlpha, v.fadeInAlpha};
+    if (s.referencePasses) {
+        layer(*s.backgroundPlane, *layers[stage][0], alphas[0]);
+        layer(*s.backgroundPlane, *layers[stage][1], alphas[1]);
+    } else {
+        // A layer at zero opacity changes no colour, and either layer writes the same depths in
+        // the same plane: it is left out while the other is drawn. A layer at full opacity
+        // replaces what is under it, blended or not, and the unblended fill is the cheaper one.
+        const bool skipFirst = alphas[0] <= 0 && alphas[1] > 0;
+        const bool skipSecond = alphas[1] <= 0 && !skipFirst;
+        for (int k = 0; k < 2; ++k) {
+            if (k == 0 ? skipFirst : skipSecond) continue;
+            if (alphas[k] >= 1) glDisable(GL_BLEND);
+            layer(*s.backgroundPlane, *layers[stage][k], alphas[k]);
+            glEnable(GL_BLEND);
+        }
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     s.backgroundPlane->unbind();
     glDisable(GL_BLEND);
@@ -77,14 +103,32 @@ void drawRibbons(SceneState& s, const FrameInputs& frame) {
     glTranslatef(0, static_cast<float>(frame.height / 2), 0);
     glRotatef(-90, 0, 0, 1);
     glEnable(GL_BLEND);
+    const float phase = 50 * static_cast<float>(s.view.sceneTime);
     s.ribbon->bind();
-    s.ribbon->update(50 * static_cast<float>(s.view.sceneTime));
-    s.ribbon->draw();
+    s.ribbon->update(phase);
+    gfx::Mesh* drawn = s.ribbon.get();
+    if (!s.referencePasses && s.ribbonCover->usable()) {
+        // The same pixels in a rectangle and a strip; one colour at every vertex, so flat
+        // shading gives each fragment the very colour smooth shading would.
+        s.ribbon->unbind();
+        s.ribbonCover->bind();
+        s.ribbonCover->update(phase);
+        glShadeModel(GL_FLAT);
+        drawn = s.ribbonCover.get();
+    }
+    drawn->draw();
+    // The copies lie 6 and 12 pixels inside the first on the screen, where it has written the
+    // depth they would write, and their depth test cannot fail (depth 0, GL_LEQUAL): drawn
+    // without it, the colour and depth come out the same for less work.
+    const bool depthTested = s.referencePasses;
+    if (!depthTested) glDisable(GL_DEPTH_TEST);
     for (int copy = 0; copy < 2; ++copy) {
         glTranslatef(0, -6, 0);
-        s.ribbon->draw();
+        drawn->draw();
     }
-    s.ribbon->unbind();
+    if (!depthTested) glEnable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    drawn->unbind();
     glDisable(GL_BLEND);
 }
 
@@ -99,10 +143,18 @@ void drawText(SceneState& s, const FrameInputs& frame) {
     // The frame's lines in one draw: a driver call per glyph is what software GL cannot afford
     // at 60 updates a second. The display lists stay as the reference.
     const bool batched = !s.textByDisplayLists;
-    if (batched) s.textBatch->begin();
-    for (int j = 0; j < lines; ++j) {
+    // Left of the ribbons' seam the first ribbon has covered every row and written the depth
+    // a glyph writes (0, which passes GL_LEQUAL again): glyphs there need no depth test.
+    const bool ribbonDepthSet = !s.referencePasses && s.ribbonCover->usable();
+    if (batched) s.textBatch->begin(ribbonDepthSet ? s.ribbonCover->seam : -1e30f);
+    // Lines below the screen band follow the last visible one, since y grows with j.
+    const int first = s.referencePasses ? 0 : firstLineToWalk(v.scrollY);
+    for (int j = first; j < lines; ++j) {
         const float y = v.scrollY + 8.0f * static_cast<float>(j);
-        if (!lineVisible(y, frame.height)) continue;
+        if (!lineVisible(y, frame.height)) {
+            if (!s.referencePasses && y >= static_cast<float>(frame.height)) break;
+            continue;
+        }
         const LineColor color = lineColor(j, time);
         if (batched) {
             s.textBatch->addLine(8, y, color.red, color.green, color.blue, documentLine(j));

@@ -7,6 +7,7 @@
 #include "gfx/BitmapFont.h"
 #include "gfx/Icosahedron.h"
 #include "gfx/PlaneMesh.h"
+#include "gfx/RibbonCover.h"
 #include "gfx/RibbonMesh.h"
 #include "gfx/TextBatch.h"
 #include "gfx/Texture.h"
@@ -27,6 +28,7 @@ struct SceneState {
     std::unique_ptr<Flash> flash;
     std::unique_ptr<gfx::Icosahedron> icosahedron;
     std::unique_ptr<gfx::RibbonMesh> ribbon;
+    std::unique_ptr<gfx::RibbonCover> ribbonCover;  // the ribbon's pixels in fewer triangles
     std::unique_ptr<gfx::PlaneMesh> backgroundPlane;
     std::unique_ptr<gfx::PlaneMesh> arrowPlane;
     std::unique_ptr<gfx::PlaneMesh> autoScrollPlane;
@@ -35,6 +37,10 @@ struct SceneState {
     // The text pass calls the font's display lists line by line, as before the batch: the
     // reference the batch's pixels are held to.
     bool textByDisplayLists = false;
+    // The passes as first written: every backdrop layer blended, the ribbon drawn whole three
+    // times with the depth test, every glyph depth-tested and every line of the document walked.
+    // The reference the shortcuts' frames are held to.
+    bool referencePasses = false;
 };
 
 // The one instance; there is only ever one reader scene.

@@ -61,6 +61,18 @@ const std::vector<std::string>& densePage() {
     return lines;
 }
 
+// One frame until drawn, on its own so that an instruction count can take the measured frames
+// alone: with LP_NUM_THREADS=0 (rasterizing on this thread),
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measuredFrame*' viewer_bench ...
+// gives the instructions of every measured frame and their number.
+[[gnu::noinline]] void measuredFrame(SceneIntro& reader, platform::Window* window) {
+    reader.update(1.0 / 60);
+    platform::swapBuffers(window);
+    // A swap on a window waits for the rasterizer; the offscreen one does not, so the time
+    // column would count frames still being drawn.
+    glFinish();
+}
+
 void fillDocument(Page page) {
     releaseDocument();
     document.linesFromFile = false;
@@ -70,7 +82,7 @@ void fillDocument(Page page) {
         document.lines.assign(builtinDocumentLines, builtinDocumentLines + builtinDocumentLineCount);
 }
 
-void frames(benchmark::State& state, Page page, bool displayLists) {
+void frames(benchmark::State& state, Page page, bool displayLists, bool referencePasses = false) {
     Context& gl = context();
     if (!gl.ready) {
         state.SkipWithError("no GL context");
@@ -88,15 +100,10 @@ void frames(benchmark::State& state, Page page, bool displayLists) {
     view.scrollEasing = false;
     view.autoScroll = false;
     scene::state().textByDisplayLists = displayLists;
+    scene::state().referencePasses = referencePasses;
     for (int i = 0; i < 10; ++i) reader->update(1.0 / 60);
     glFinish();
-    for (auto _ : state) {
-        reader->update(1.0 / 60);
-        platform::swapBuffers(gl.window);
-        // A swap on a window waits for the rasterizer; the offscreen one does not, so the time
-        // column would count frames still being drawn.
-        glFinish();
-    }
+    for (auto _ : state) measuredFrame(*reader, gl.window);
     glFinish();
     reader->releaseGL();
     reader.reset();
@@ -108,6 +115,10 @@ BENCHMARK_CAPTURE(frames, dense_lists, Page::Dense, true)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(frames, builtin, Page::Builtin, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, dense, Page::Dense, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(frames, backdrop, Page::Backdrop, false)->Unit(benchmark::kMillisecond);
+// The passes as first written (every backdrop layer, the ribbons whole and depth-tested, every
+// glyph depth-tested, every line walked), for the ratio to the cases above in one run.
+BENCHMARK_CAPTURE(frames, builtin_as_first_written, Page::Builtin, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frames, dense_as_first_written, Page::Dense, false, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -31,6 +31,23 @@ void sleepMs(unsigned milliseconds) {
     }
 }
 
+void sleepUntilCounter(std::int64_t deadline) {
+    // The counter's clock may not take absolute sleeps (the raw one does not), so the deadline
+    // is carried over to the monotonic clock; the two differ by a slew of parts per million,
+    // which the next turn of the loop sleeps off.
+    for (;;) {
+        const std::int64_t left = deadline - counterValue();
+        if (left <= 0) return;
+        timespec wake{};
+        clock_gettime(CLOCK_MONOTONIC, &wake);
+        const std::int64_t at = std::int64_t(wake.tv_sec) * 1000000000 + wake.tv_nsec + left;
+        wake.tv_sec = time_t(at / 1000000000);
+        wake.tv_nsec = long(at % 1000000000);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+        }
+    }
+}
+
 void setCurrentThreadPriority(ThreadPriority priority) {
     static constexpr SDL_ThreadPriority levels[] = {SDL_THREAD_PRIORITY_NORMAL, SDL_THREAD_PRIORITY_HIGH,
                                                     SDL_THREAD_PRIORITY_TIME_CRITICAL};

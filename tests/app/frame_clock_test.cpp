@@ -41,3 +41,17 @@ TEST(FrameClock, TicksAddUpToTheTimeSinceConstructionWithoutGapsOrOverlap) {
     EXPECT_GE(sum, seconds(afterConstruction, beforeLast) - 1e-9);
     EXPECT_LE(sum, seconds(beforeConstruction, afterLast) + 1e-9);
 }
+
+TEST(FrameClock, TheReadingAfterASleepUntilADeadlineIsPastIt) {
+    // What the frame loop relies on: after sleeping to the moment a sum of readings passes a
+    // frame, the next reading has passed it in seconds, not merely in counter values.
+    FrameClock clock;
+    for (const double ahead : {0.0, 0.0001, 0.005, 0.0166666666666667}) {
+        SCOPED_TRACE(ahead);
+        clock.tick();
+        const double deadline = clock.last + ahead;
+        clock.sleepUntil(deadline);
+        EXPECT_GT(clock.tick(), ahead);
+        EXPECT_GT(clock.last, deadline);
+    }
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -188,10 +189,14 @@ TEST(DocumentRelease, EveryFileBlockIsFreedOnceAndBuiltInLinesNever) {
     lineblocks::startWatching();
     loadDocument(path.c_str());
     const std::size_t lines = documentLineCount();
+    const std::string last = lines > 0 ? documentLine(lines - 1) : "";
     releaseDocument();
     lineblocks::stopWatching();
     EXPECT_EQ(lines, 300u);
-    EXPECT_EQ(lineblocks::allocated(82), 300u);
+    EXPECT_EQ(last, "line 299\n");
+    // The lines share one block, not one each.
+    EXPECT_EQ(lineblocks::allocated(82), 0u);
+    EXPECT_EQ(lineblocks::allocated(LineStore::blockSize), 1u);
     EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
     EXPECT_EQ(documentLineCount(), 0u);
 
@@ -200,22 +205,33 @@ TEST(DocumentRelease, EveryFileBlockIsFreedOnceAndBuiltInLinesNever) {
     releaseDocument();
     lineblocks::stopWatching();
     EXPECT_EQ(lineblocks::allocated(82), 0u);
+    EXPECT_EQ(lineblocks::allocated(LineStore::blockSize), 0u);
     EXPECT_EQ(lineblocks::freesOfBuiltinLines(), 0u);
     EXPECT_EQ(lineblocks::unknownFrees(), 0u);
     EXPECT_EQ(documentLineCount(), 0u);
 }
 
-TEST(DocumentRelease, RunningOutOfMemoryLeavesTheBlocksSoFarToRelease) {
+TEST(DocumentRelease, RunningOutOfMemoryLeavesTheLinesSoFarToRelease) {
+    // More lines than one block holds: the second block is refused.
     TempFolder folder;
-    const std::string path = folder.write("many.nfo", std::string(50, 'x') + "\n" + std::string(50, 'y') + "\n" + "z\n");
+    Lines written;
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        written.push_back(std::string(50, static_cast<char>('a' + i % 26)) + "\n");
+        text += written.back();
+    }
+    const std::string path = folder.write("many.nfo", text);
 
     lineblocks::startWatching();
-    lineblocks::failAfter(2);
+    lineblocks::failAfter(1);
     EXPECT_THROW(loadDocument(path.c_str()), std::bad_alloc);
-    EXPECT_EQ(documentLineCount(), 2u);
+    const std::size_t kept = documentLineCount();
+    Lines read;
+    for (std::size_t i = 0; i < kept; ++i) read.emplace_back(documentLine(i));
     releaseDocument();
     lineblocks::stopWatching();
-    EXPECT_EQ(lineblocks::allocated(82), 2u);
+    EXPECT_EQ(kept, LineStore::blockSize / 52);  // 50 bytes, the line feed and the zero byte
+    EXPECT_EQ(read, Lines(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(kept)));
     EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
     EXPECT_EQ(documentLineCount(), 0u);
 }
@@ -290,7 +306,7 @@ TEST(DocumentReplace, AFileThatOpensReplacesTheDocumentAndOneThatDoesNotLeavesIt
     EXPECT_TRUE(document.linesFromFile);
     releaseDocument();
     lineblocks::stopWatching();
-    EXPECT_EQ(lineblocks::allocated(82), 4u);
+    EXPECT_EQ(lineblocks::allocated(82), 0u);
     EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
 }
 
@@ -300,10 +316,14 @@ TEST(DocumentReplace, TheBuiltInLinesAreNeverFreedAndRunningOutOfMemoryKeepsTheD
     lineblocks::startWatching();
     loadDocument("missing.nfo");
     ASSERT_EQ(documentLineCount(), builtinDocumentLineCount);
-    lineblocks::failAfter(2);
-    EXPECT_THROW(replaceDocument(path.c_str()), std::bad_alloc);
-    EXPECT_EQ(documentLineCount(), builtinDocumentLineCount);
-    EXPECT_EQ(documentLine(0), builtinDocumentLines[0]);
+    // Refused: the block the lines are read into, or the one they are fitted into at the end.
+    for (const std::size_t successes : {0u, 1u}) {
+        lineblocks::failAfter(successes);
+        EXPECT_THROW(replaceDocument(path.c_str()), std::bad_alloc) << successes;
+        EXPECT_EQ(documentLineCount(), builtinDocumentLineCount);
+        EXPECT_EQ(documentLine(0), builtinDocumentLines[0]);
+    }
+    lineblocks::failAfter(SIZE_MAX);
     EXPECT_TRUE(replaceDocument(path.c_str()));
     EXPECT_EQ(documentLines(), (Lines{"a\n", "b\n", "c\n"}));
     releaseDocument();

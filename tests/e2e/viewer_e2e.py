@@ -296,14 +296,18 @@ def vm_size(pid):
 
 
 def case_out_of_memory_while_reading_shows_fatal_error(t):
-    # A document of a million short lines needs about 100 MB; the address space is capped while
-    # the vsync warning holds set-up, a little above what the viewer holds then, so reading it
-    # runs out of memory. The box must still come: what the failed set-up held is released.
+    # A document of a million 40-byte lines needs about 45 MB, its text and 4 bytes a line; the
+    # address space is capped while the vsync warning holds set-up, 16 MB above what the viewer
+    # holds then, so reading it runs out of memory. One allocator arena for all threads: a
+    # thread's own arena reserves 64 MB of address space before the cap is taken, room the
+    # reading could fill without running out. The box must still come: what the failed set-up
+    # held is released.
     with Session(t) as s:
         failure = s.reference_box(*fatal("std::bad_alloc"))
         path = os.path.join(s.directory, "huge.nfo")
         with open(path, "wb") as file:
-            file.write(b"x\n" * 1000000)
+            file.write((b"x" * 39 + b"\n") * 1000000)
+        s.env["MALLOC_ARENA_MAX"] = "1"
         question = s.reference_box(*QUESTION)
         s.start_viewer(t.faults, arguments=[path])
         answer_question(s, question, "Escape")

@@ -147,7 +147,9 @@ int png(int argc, char** argv) {
     checkOutput(names[1], names[0]);
     const resgen::Image atlas = readerAtlas();
     loadInput(names[0], utf8);
-    nfo::BandPainter painter(atlas, document.lines, options);
+    std::vector<const char*> lines(documentLineCount());
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = documentLine(i);
+    nfo::BandPainter painter(atlas, lines, options);
     const nfo::Layout& layout = painter.layout();
     // Refused before anything is drawn: the bands bound the memory, this bounds the time and the file.
     if (layout.pixels() > nfo::maxPicturePixels)
@@ -188,7 +190,8 @@ int text(int argc, char** argv) {
     if (toFile) checkOutput(names[1], names[0]);
     loadInput(names[0], utf8);
     std::string out;
-    for (const char* line : document.lines) {
+    for (std::size_t index = 0; index < documentLineCount(); ++index) {
+        const char* line = documentLine(index);
         const std::size_t length = std::strlen(line);
         // The line feed a line keeps from the file is the end of the output line, not a glyph.
         const std::size_t shown = length > 0 && line[length - 1] == '\n' ? length - 1 : length;
