@@ -19,14 +19,18 @@ def case_drop_out_of_memory_keeps_the_document(t):
     with Session(t) as s:
         path = os.path.join(s.directory, "art.nfo")
         write_bar_document(path)
+        # One allocator arena for all threads: a thread's own arena reserves address space before
+        # the cap is taken, room the reading could fill without running out.
+        s.env["MALLOC_ARENA_MAX"] = "1"
         v = start(s, t, arguments=(path,), binary=t.faults)
         wait_for("the file's bar at the top", lambda: solid_top_line(v.shot()))
         v.keys("F2")
         before = shape(v.settled(), 0, 24)
-        # About 100 MB of lines, far above the room left under the cap.
+        # A million 40-byte lines need about 45 MB, their text and 4 bytes a line: far above the
+        # room left under the cap.
         huge = os.path.join(s.directory, "huge.nfo")
         with open(huge, "wb") as file:
-            file.write(b"x\n" * 1000000)
+            file.write((b"x" * 39 + b"\n") * 1000000)
         _, hard = resource.prlimit(s.viewer.pid, resource.RLIMIT_AS)
         cap = vm_size(s.viewer.pid) + (16 << 20)
         resource.prlimit(s.viewer.pid, resource.RLIMIT_AS, (cap, hard))
