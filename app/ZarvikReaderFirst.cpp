@@ -77,7 +77,9 @@ void ZarvikReaderFirst::update(double dt) {
     // Between frames, on the thread that reads the document for every frame.
     std::string dropped;
     if (takeDroppedPath(dropped)) hooks::note(showDrop(dropped, height));
+    const bool revealed = documentRevealed();
     if (!scene->update(dt)) running = false;
+    if (!revealed && documentRevealed()) hooks::note("revealed");
 }
 
 void ZarvikReaderFirst::onKey(int key) { keys_.push(key); }
