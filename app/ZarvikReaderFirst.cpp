@@ -79,7 +79,11 @@ void ZarvikReaderFirst::update(double dt) {
     if (takeDroppedPath(dropped)) hooks::note(showDrop(dropped, height));
     const bool revealed = documentRevealed();
     if (!scene->update(dt)) running = false;
-    if (!revealed && documentRevealed()) hooks::note("revealed");
+    if (!revealed && documentRevealed()) {
+        // Where the song stood tells a reveal by Space (before the cue) from the cue's own.
+        const std::uint32_t position = xmGetPosition();
+        hooks::note(("revealed at " + std::to_string(position >> 16) + ":" + std::to_string(position & 0xFFFF)).c_str());
+    }
 }
 
 void ZarvikReaderFirst::onKey(int key) { keys_.push(key); }
