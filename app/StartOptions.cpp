@@ -160,6 +160,12 @@ bool parseStartOptions(int argc, const char* const* argv, StartOptions& result, 
         error = std::string("option '") + (result.packDocument.empty() ? "--song" : "--document") + "' goes with '--pack'";
         return false;
     }
+    if (!result.packOut.empty() && (result.cp437 || result.tabs != 0)) {
+        // A copy stores --utf8 alone; these are the viewer's, given when the copy runs.
+        error = std::string("option '") + (result.cp437 ? "--cp437" : "--tabs") +
+                "' is not stored by '--pack': give it when the copy runs";
+        return false;
+    }
     if (!result.packOut.empty() && pathTaken) {
         error = "option '--pack' takes no FILE: the copy's document is given with '--document'";
         return false;

@@ -112,6 +112,8 @@ TEST(StartOptions, MisusesNameTheOption) {
         {{"--tabs", "0", "art.nfo"}, "option '--tabs' takes a number of columns from 1 to 32"},
         {{"--tabs=33"}, "option '--tabs' takes a number of columns from 1 to 32"},
         {{"--tabs", "4x"}, "option '--tabs' takes a number of columns from 1 to 32"},
+        {{"--pack", "out", "--cp437"}, "option '--cp437' is not stored by '--pack': give it when the copy runs"},
+        {{"--tabs", "8", "--pack", "out"}, "option '--tabs' is not stored by '--pack': give it when the copy runs"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
