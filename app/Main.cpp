@@ -61,7 +61,10 @@ int zarvikMain(const std::vector<std::string>& arguments) {
                                     textCaption);
         return failureStatus;
     }
-    documentSettings.utf8 = options.utf8;
+    documentSettings.rules.encoding = options.utf8    ? DocumentEncoding::Utf8
+                                      : options.cp437 ? DocumentEncoding::Cp437
+                                                      : DocumentEncoding::Detect;
+    documentSettings.rules.tabWidth = options.tabs;
     // A copy made with --pack shows and plays what it carries; anything else finds nothing.
     packed::loadOwnPayload();
 

@@ -2,6 +2,7 @@
 #include "app/StartOptions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "zarvik/Version.h"
@@ -9,6 +10,13 @@
 namespace {
 
 constexpr const char* programName = "zarvik-reader";
+
+// 1 to 32, else -1 (refused after parsing).
+int parseTabs(const char* value) {
+    char* end = nullptr;
+    const long tabs = std::strtol(value, &end, 10);
+    return end != value && *end == '\0' && tabs >= 1 && tabs <= 32 ? static_cast<int>(tabs) : -1;
+}
 
 struct Option {
     const char* name;       // "--name"
@@ -30,8 +38,12 @@ constexpr Option options[] = {
      [](StartOptions& o, const char*) { o.screen = StartOptions::Screen::Window; }},
     {"--mute", nullptr, nullptr, 0, viewerLine, "start with the music silent; M switches it on",
      [](StartOptions& o, const char*) { o.mute = true; }},
-    {"--utf8", nullptr, nullptr, 0, viewerLine, "read the document as UTF-8 (as a file with a byte-order mark is)",
+    {"--utf8", nullptr, nullptr, 2, viewerLine, "read the document as UTF-8 even where it is not valid throughout",
      [](StartOptions& o, const char*) { o.utf8 = true; }},
+    {"--cp437", nullptr, nullptr, 2, viewerLine, "read the document's bytes as they are: no UTF-8 or UTF-16 detection",
+     [](StartOptions& o, const char*) { o.cp437 = true; }},
+    {"--tabs", nullptr, "N", 0, viewerLine, "a tab goes to the next multiple of N columns (1 to 32), not one cell",
+     [](StartOptions& o, const char* value) { o.tabs = parseTabs(value); }},
     {"--pack", nullptr, "OUT", 0, packLine, "write OUT: this program with the document and song below inside",
      [](StartOptions& o, const char* value) { o.packOut = value; }},
     {"--document", nullptr, "FILE.nfo", 0, packLine, "with --pack: the document shown without FILE or readme.nfo",
@@ -49,7 +61,9 @@ constexpr const char* endOfOptionsHelp = "end of the options: FILE may then star
 const char* const description =
     "Shows FILE, 80-column code-page-437 text art (.nfo), over an animated backdrop\n"
     "while the built-in song plays. Without FILE: readme.nfo in the working folder,\n"
-    "else the built-in document. A file dropped onto the window replaces the document.\n";
+    "else the built-in document. A file dropped onto the window replaces the document.\n"
+    "A file that is valid UTF-8 throughout, or UTF-16 after its byte-order mark, is\n"
+    "read as such: each character code page 437 has becomes its byte, any other '?'.\n";
 
 struct KeyHelp {
     const char* keys;
@@ -61,6 +75,7 @@ constexpr KeyHelp keyHelp[] = {
     {"Page Up, Page Down", "scroll by ten lines"},
     {"F1", "flash the screen and start or stop the backdrop's cross-fade"},
     {"F2", "automatic scrolling on or off"},
+    {"Space", "show the document now, with the flash the song's cue would give"},
     {"M", "music on or off (the song and the show go on)"},
     {"Escape, closing the window", "quit"},
 };
@@ -137,8 +152,18 @@ bool parseStartOptions(int argc, const char* const* argv, StartOptions& result, 
         }
         option->apply(result, value);
     }
+    if (result.tabs < 0) {
+        error = "option '--tabs' takes a number of columns from 1 to 32";
+        return false;
+    }
     if (result.packOut.empty() && (!result.packDocument.empty() || !result.packSong.empty())) {
         error = std::string("option '") + (result.packDocument.empty() ? "--song" : "--document") + "' goes with '--pack'";
+        return false;
+    }
+    if (!result.packOut.empty() && (result.cp437 || result.tabs != 0)) {
+        // A copy stores --utf8 alone; these are the viewer's, given when the copy runs.
+        error = std::string("option '") + (result.cp437 ? "--cp437" : "--tabs") +
+                "' is not stored by '--pack': give it when the copy runs";
         return false;
     }
     if (!result.packOut.empty() && pathTaken) {
@@ -173,7 +198,7 @@ std::string helpText() {
         const std::string label = std::string(option.name) + " " + option.valueName;
         text += std::strcmp(option.name, "--pack") == 0 ? " " + label : " [" + label + "]";
     }
-    text += " [--utf8]\n       " + std::string(programName);
+    text += " [--utf8]\n       " + std::string(programName);  // --pack stores --utf8 alone
     const char* lead = " ";
     for (const Option& option : options) {
         if (option.usage != infoLine) continue;

@@ -1,4 +1,5 @@
-// The viewer's command line: zarvik-reader [--fullscreen | --window] [--mute] [--utf8] [--] [FILE],
+// The viewer's command line:
+// zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--] [FILE],
 // or zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8].
 // Options may stand anywhere before "--"; the first other argument is the document, later ones
 // are ignored (as they always were). The options are one table in StartOptions.cpp: a new option
@@ -13,7 +14,9 @@ struct StartOptions {
     bool mute = false;            // the music starts silent
     bool help = false;
     bool version = false;
-    bool utf8 = false;  // documents are read as UTF-8
+    bool utf8 = false;   // documents are read as UTF-8
+    bool cp437 = false;  // documents are read as the bytes they are, without detecting UTF-8 or UTF-16
+    int tabs = 0;        // 0: a tab is one blank cell; else tab stops every `tabs` columns (1 to 32)
     std::string path;  // UTF-8; empty when no document was named
     // --pack OUT [--document FILE.nfo] [--song FILE.xm]: write a packed copy instead of the show.
     std::string packOut, packDocument, packSong;

@@ -54,8 +54,10 @@ OpenFile openDocumentFile(const char* path) {
 void loadDocument(const char* path) {
     const OpenFile file = openDocumentFile(path);
     if (!file && documentSettings.packed != nullptr) {
-        loadDocumentBytes(documentSettings.packed, documentSettings.packedSize,
-                          documentSettings.utf8 || documentSettings.packedUtf8);
+        ReadingRules rules = documentSettings.rules;
+        if (documentSettings.packedUtf8 && rules.encoding == DocumentEncoding::Detect)
+            rules.encoding = DocumentEncoding::Utf8;
+        loadDocumentBytes(documentSettings.packed, documentSettings.packedSize, rules);
         return;
     }
     if (!file) {
@@ -66,17 +68,17 @@ void loadDocument(const char* path) {
         return;
     }
 
-    TextModeReader reader(file.get(), documentSettings.utf8);
+    TextModeReader reader(file.get(), documentSettings.rules);
     readLines(reader);
 }
 
-void loadDocumentFile(platform::File* file, bool utf8) {
-    TextModeReader reader(file, utf8);
+void loadDocumentFile(platform::File* file, ReadingRules rules) {
+    TextModeReader reader(file, rules);
     readLines(reader);
 }
 
-void loadDocumentBytes(const unsigned char* data, std::size_t size, bool utf8) {
-    TextModeReader reader(data, size, utf8);
+void loadDocumentBytes(const unsigned char* data, std::size_t size, ReadingRules rules) {
+    TextModeReader reader(data, size, rules);
     readLines(reader);
 }
 
@@ -85,7 +87,7 @@ bool replaceDocument(const char* path) {
     if (!file) return false;
     Document fresh;
     try {
-        TextModeReader reader(file.get(), documentSettings.utf8);
+        TextModeReader reader(file.get(), documentSettings.rules);
         readLines(reader, fresh);
     } catch (...) {
         releaseLines(fresh);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/LineStore.h"
+#include "document/TextModeReader.h"
 
 struct Document {
     // NUL-terminated code-page-437 lines, index 0 at the top, held elsewhere: the built-in
@@ -25,12 +26,12 @@ class File;
 
 // What the command line changes about reading documents.
 struct DocumentSettings {
-    bool utf8 = false;  // decode UTF-8 into code-page-437 bytes (a byte-order mark does so anyway)
+    ReadingRules rules;  // --utf8 or --cp437 (else the encoding is detected), and --tabs
     // A document packed into the program: the bytes of its file, shown in place of the built-in
     // one and read by the same rules; null when the program carries none.
     const unsigned char* packed = nullptr;
     std::size_t packedSize = 0;
-    bool packedUtf8 = false;
+    bool packedUtf8 = false;  // packed with --utf8
 };
 extern DocumentSettings documentSettings;
 
@@ -46,8 +47,8 @@ constexpr std::uint64_t maxDocumentInputBytes = std::uint64_t(64) << 20;  // 64 
 void loadDocument(const char* path);
 // One source read into the document by the same rules, with no fall-back: an open file, or
 // the bytes of a file held in memory.
-void loadDocumentFile(platform::File* file, bool utf8);
-void loadDocumentBytes(const unsigned char* data, std::size_t size, bool utf8);
+void loadDocumentFile(platform::File* file, ReadingRules rules);
+void loadDocumentBytes(const unsigned char* data, std::size_t size, ReadingRules rules);
 // Reads `path` alone, by the same rules, in place of the current document, whose lines are then
 // released as at shutdown. False, with the document left as it is, when the file does not open.
 // Only std::bad_alloc escapes, and then the document is left as it is too.

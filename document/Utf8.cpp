@@ -27,6 +27,26 @@ constexpr auto glyphsByCodePoint = [] {
 
 constexpr bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The pictures of the bytes the font draws blank, and the glyph shown for each instead.
+constexpr Glyph standIns[] = {
+    {0x25CB, 'o'},   // ○ white circle (byte 9, a tab)
+    {0x25D9, 0x08},  // ◙ inverse white circle (byte 10, a line feed): ◘ inverse bullet
+    {0x266A, 0x0E},  // ♪ eighth note (byte 13, a carriage return): ♫ beamed eighth notes
+};
+
+// The second byte of a sequence after these leads has a narrower range: it rules out overlong
+// forms, surrogates and values above U+10FFFF.
+struct LeadRule {
+    unsigned char first, last;  // lead bytes
+    int continuations;
+    unsigned char low, high;    // the range of the first continuation byte
+};
+constexpr LeadRule leadRules[] = {
+    {0xC2, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF}, {0xE1, 0xEC, 2, 0x80, 0xBF},
+    {0xED, 0xED, 2, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x80, 0xBF}, {0xF0, 0xF0, 3, 0x90, 0xBF},
+    {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
+};
+
 }  // namespace
 
 int utf8SequenceLength(unsigned char lead) {
@@ -58,6 +78,8 @@ int decodeUtf8(const unsigned char* bytes, std::size_t available, char32_t& code
 
 unsigned char cp437ForCharacter(char32_t codePoint) {
     if (codePoint < 0x80) return static_cast<unsigned char>(codePoint);
+    for (const Glyph& standIn : standIns)
+        if (standIn.codePoint == codePoint) return standIn.byte;
     const auto end = glyphsByCodePoint.end();
     const auto found = std::lower_bound(glyphsByCodePoint.begin(), end, codePoint,
                                         [](const Glyph& glyph, char32_t value) { return glyph.codePoint < value; });
@@ -79,4 +101,26 @@ int utf8ForCp437(unsigned char byte, char (&out)[4]) {
     out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
     out[2] = static_cast<char>(0x80 | (c & 0x3F));
     return 3;
+}
+
+void Utf8Check::feed(unsigned char byte) {
+    if (!ok) return;
+    if (needed > 0) {
+        ok = byte >= low && byte <= high;
+        low = 0x80;
+        high = 0xBF;
+        --needed;
+        return;
+    }
+    if (byte < 0x80) return;
+    sawMultiByte = true;
+    for (const LeadRule& rule : leadRules) {
+        if (byte >= rule.first && byte <= rule.last) {
+            needed = rule.continuations;
+            low = rule.low;
+            high = rule.high;
+            return;
+        }
+    }
+    ok = false;  // a continuation byte without a lead, or a byte that never leads
 }

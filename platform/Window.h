@@ -11,7 +11,7 @@ class Window;
 namespace vk {
 constexpr int Escape = 0x1B;
 constexpr int PageUp = 0x21, PageDown = 0x22, Up = 0x26, Down = 0x28;
-constexpr int M = 0x4D;
+constexpr int Space = 0x20, M = 0x4D;
 constexpr int F1 = 0x70, F2 = 0x71;
 }  // namespace vk
 

@@ -161,6 +161,8 @@ bool showDroppedDocument(const char* path, int height) {
     return true;
 }
 
+bool documentRevealed() { return state().view.textShown; }
+
 void SceneIntro::onKey(int code) {
     scene::SceneState& s = state();
     scene::handleKey(s.view, *s.flash, code);

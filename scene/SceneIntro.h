@@ -23,5 +23,8 @@ private:
 // the document that will be shown. False, with nothing changed, when the file does not open.
 bool showDroppedDocument(const char* path, int height);
 
+// Whether the document has been revealed (render thread).
+bool documentRevealed();
+
 // Steps the flash and draws the white quad over the whole viewport.
 void drawFlash();

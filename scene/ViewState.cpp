@@ -114,6 +114,7 @@ void bounceStep(ViewState& view) {
 MusicCue musicCue;
 
 void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row) {
+    if (view.revealAsked && !flash.rising) view.textShown = true;
     if (songPosition != musicCue.songPosition) return;
     // Re-armed in every update of the cue row, so the climb starts with its last update.
     if (row == musicCue.row && !view.textShown) flash.trigger();
@@ -140,6 +141,13 @@ void handleKey(ViewState& view, Flash& flash, int code) {
             break;
         case platform::vk::F2:
             view.autoScroll = !view.autoScroll;
+            break;
+        case platform::vk::Space:
+            // The cue's flash, started now; a second press does not restart it.
+            if (!view.textShown && !view.revealAsked) {
+                flash.trigger();
+                view.revealAsked = true;
+            }
             break;
         default:
             break;

@@ -11,6 +11,7 @@ namespace scene {
 struct ViewState {
     double sceneTime = 0;     // seconds; grows by each update's dt
     bool textShown = false;   // the document, ball, ribbons and indicators are drawn
+    bool revealAsked = false; // Space: the flash runs now and its peak reveals, without the cue
     float scrollY = 0;        // screen y (pixels, downward) of the top of line 0
     bool scrollEasing = true; // gliding towards the resting place; scroll keys do not move it
     bool autoScroll = true;
@@ -49,7 +50,8 @@ struct MusicCue {
 };
 extern MusicCue musicCue;
 
-// The music's cue starts the flash; its peak reveals the text.
+// The music's cue starts the flash; its peak reveals the text. So does the flash Space started,
+// at any song position.
 void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row);
 
 // One key press (a Windows virtual-key code).

@@ -19,7 +19,7 @@ constexpr DWORD extendedStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 static_assert(windowedStyle == 0x06CA0000 && fullscreenStyle == 0x86000000 && extendedStyle == 0x00040100);
 // Key codes pass through as the system gives them: the table in Window.h is the system's.
 static_assert(vk::Escape == VK_ESCAPE && vk::PageUp == VK_PRIOR && vk::PageDown == VK_NEXT && vk::Up == VK_UP &&
-              vk::Down == VK_DOWN && vk::M == 'M' && vk::F1 == VK_F1 && vk::F2 == VK_F2);
+              vk::Down == VK_DOWN && vk::Space == VK_SPACE && vk::M == 'M' && vk::F1 == VK_F1 && vk::F2 == VK_F2);
 
 bool deliver(Window* window, const WindowEvent& event) { return window->handler->onWindowEvent(event); }
 

@@ -72,6 +72,17 @@ TEST(StartOptions, UTF8AndPacking) {
     EXPECT_EQ(p.options.path, "");
 }
 
+TEST(StartOptions, EncodingAndTabs) {
+    EXPECT_TRUE(parse({"--cp437", "art.nfo"}).options.cp437);
+    EXPECT_FALSE(parse({"art.nfo"}).options.cp437);
+    EXPECT_FALSE(parse({"--utf8", "--utf8"}).options.cp437);
+    EXPECT_EQ(parse({"art.nfo"}).options.tabs, 0);
+    EXPECT_EQ(parse({"--tabs", "8", "art.nfo"}).options.tabs, 8);
+    EXPECT_EQ(parse({"--tabs=1"}).options.tabs, 1);
+    EXPECT_EQ(parse({"art.nfo", "--tabs", "32"}).options.tabs, 32);
+    EXPECT_EQ(parse({"--tabs", "4", "art.nfo"}).options.path, "art.nfo");
+}
+
 TEST(StartOptions, HelpAndVersion) {
     EXPECT_TRUE(parse({"--help"}).options.help);
     EXPECT_TRUE(parse({"-h"}).options.help);
@@ -96,6 +107,13 @@ TEST(StartOptions, MisusesNameTheOption) {
         {{"--song", "song.xm", "art.nfo"}, "option '--song' goes with '--pack'"},
         {{"--pack", "out", "art.nfo"}, "option '--pack' takes no FILE: the copy's document is given with '--document'"},
         {{"--utf8=1"}, "option '--utf8' takes no value"},
+        {{"--utf8", "--cp437"}, "options '--utf8' and '--cp437' exclude each other"},
+        {{"--tabs"}, "option '--tabs' needs N"},
+        {{"--tabs", "0", "art.nfo"}, "option '--tabs' takes a number of columns from 1 to 32"},
+        {{"--tabs=33"}, "option '--tabs' takes a number of columns from 1 to 32"},
+        {{"--tabs", "4x"}, "option '--tabs' takes a number of columns from 1 to 32"},
+        {{"--pack", "out", "--cp437"}, "option '--cp437' is not stored by '--pack': give it when the copy runs"},
+        {{"--tabs", "8", "--pack", "out"}, "option '--tabs' is not stored by '--pack': give it when the copy runs"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
@@ -106,12 +124,12 @@ TEST(StartOptions, MisusesNameTheOption) {
 }
 
 TEST(StartOptions, UsageFollowsTheTable) {
-    EXPECT_EQ(usageLine(), "usage: zarvik-reader [--fullscreen | --window] [--mute] [--utf8] [--] [FILE]");
+    EXPECT_EQ(usageLine(), "usage: zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--] [FILE]");
     EXPECT_NE(helpText().find("\n       zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8]\n"),
               std::string::npos);
     const std::string help = helpText();
     EXPECT_EQ(help.rfind(usageLine() + "\n", 0), 0u);
-    for (const char* named : {"--fullscreen", "--window", "--mute", "-h, --help", "--version", "\n  M "})
+    for (const char* named : {"--fullscreen", "--window", "--mute", "--cp437", "--tabs N", "-h, --help", "--version", "\n  M ", "\n  Space "})
         EXPECT_NE(help.find(named), std::string::npos) << named;
     EXPECT_EQ(help.back(), '\n');
     EXPECT_EQ(versionLine().rfind("zarvik-reader ", 0), 0u);

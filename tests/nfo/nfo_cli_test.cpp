@@ -1,5 +1,6 @@
 // zarvik-nfo run as a program: its errors, the text it writes for every byte, standard input,
 // the PNG options, and round trips through UTF-8 over real files.
+#include <algorithm>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -81,6 +82,11 @@ TEST(NfoTool, BadInputIsOneLineAndExitOne) {
         {"lines with count 0", {"png", "--lines", "3:0", art, out}, "--lines"},
         {"a value missing at the end", {"png", art, out, "--time"}, "--time"},
         {"unknown option", {"text", "--wide", art}, "--wide"},
+        {"tabs 0", {"text", "--tabs", "0", art}, "--tabs"},
+        {"tabs 33", {"png", "--tabs", "33", art, out}, "--tabs"},
+        {"tabs not a number", {"text", "--tabs", "4x", art}, "--tabs"},
+        {"tabs without a value", {"text", art, "--tabs"}, "--tabs"},
+        {"two encodings", {"text", "--utf8", "--cp437", art}, "exclude each other"},
         {"output cannot be written", {"png", art, folder + "/no/such/dir/out.png"}, "cannot write"},
         {"a loop of symbolic links", {"text", loop}, "too many levels of symbolic links"},
     };
@@ -109,17 +115,20 @@ TEST(NfoTool, AnUnreadableFileIsOneLineAndExitOne) {
 
 TEST(NfoTool, TextWritesEveryByteAsItsCharacterOneLinePerDocumentLine) {
     // Every byte but the three that shape the input (0 ends a line's text, 10 a line, 26 the
-    // file): 253 bytes, read as lines of 81, 81, 81 and 10. A CR stays, for no LF follows it.
+    // file): 253 bytes on one line, written whole. The tab at column 8 goes to the stop at 16, and
+    // the lone CR is drawn blank, so it is written as a blank.
     std::string bytes;
     for (int b = 1; b < 256; ++b)
         if (b != 0x0A && b != 0x1A) bytes += static_cast<char>(b);
     const std::string file = tempPath("all.nfo");
     nfotest::writeFile(file, bytes + "\n");
     std::string expected;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        expected += utf8(cp437Unicode[static_cast<unsigned char>(bytes[i])]);
-        if (i % 81 == 80 || i + 1 == bytes.size()) expected += '\n';
+    for (const char byte : bytes) {
+        if (byte == '\t') expected += std::string(8, ' ');
+        else if (byte == '\r') expected += ' ';
+        else expected += utf8(cp437Unicode[static_cast<unsigned char>(byte)]);
     }
+    expected += '\n';
     const auto r = run({"text", file});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, expected);
@@ -196,16 +205,26 @@ TEST(NfoTool, TextRoundTripsThroughUtf8) {
         const auto again = run({"text", "--utf8", utf8File});
         EXPECT_EQ(again.out, text.out) << name;
         const std::string fromBytes = tempPath("bytes.png"), fromUtf8 = tempPath("utf8.png");
-        ASSERT_EQ(run({"png", "--time", "2", art, fromBytes}).status, 0) << name;
+        // Text keeps what follows a zero byte, behind a blank, where the viewer ends the line: the
+        // same picture is that of the file with a blank in its place.
+        std::string bytes = nfotest::readFile(art);
+        std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+        const std::string blanked = tempPath("blanked.nfo");
+        nfotest::writeFile(blanked, bytes);
+        ASSERT_EQ(run({"png", "--time", "2", blanked, fromBytes}).status, 0) << name;
+        std::remove(blanked.c_str());
         ASSERT_EQ(run({"png", "--time", "2", "--utf8", utf8File, fromUtf8}).status, 0) << name;
         EXPECT_EQ(nfotest::readFile(fromBytes), nfotest::readFile(fromUtf8)) << name;
         // With a byte-order mark in front, no option is needed.
         nfotest::writeFile(utf8File, "\xEF\xBB\xBF" + text.out);
         EXPECT_EQ(run({"text", utf8File}).out, text.out) << name;
     }
-    // A file written as UTF-8 to begin with: what code page 437 lacks becomes '?', once.
+    // A file written as UTF-8 to begin with: what code page 437 lacks becomes '?', once. Valid
+    // throughout, it needs no option; --cp437 shows each of its UTF-8 bytes as a glyph.
     const auto modern = run({"text", "--utf8", corpus + "pynfogen-phoenix-utf8.nfo"});
     ASSERT_EQ(modern.status, 0);
+    EXPECT_EQ(run({"text", corpus + "pynfogen-phoenix-utf8.nfo"}).out, modern.out);
+    EXPECT_NE(run({"text", "--cp437", corpus + "pynfogen-phoenix-utf8.nfo"}).out, modern.out);
     EXPECT_NE(modern.out.find("TV (2015?2019)"), std::string::npos);
     const std::string again = tempPath("modern.txt");
     nfotest::writeFile(again, modern.out);
@@ -265,4 +284,59 @@ TEST(NfoTool, MemoryDoesNotGrowWithThePicturesHeight) {
     EXPECT_LT(largestChildKiB(), smallKiB + 64 * 1024) << "a picture of 20,000 lines took "
                                                        << largestChildKiB() / 1024 << " MB";
     for (const std::string& path : {small, tall, out}) std::remove(path.c_str());
+}
+
+TEST(NfoTool, TextKeepsLinesWholeWithTabStopsAndZeroBytesAsBlanks) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        std::string file;
+        std::string text;
+    };
+    const std::string longLine(200, 'x');
+    const Case cases[] = {
+        {"a line of 200 bytes is one line", {}, longLine + "\n", longLine + "\n"},
+        {"an 81-byte line keeps no empty line after it", {}, std::string(81, 'y') + "\nz\n",
+         std::string(81, 'y') + "\nz\n"},
+        {"a long last line without its line feed", {}, longLine, longLine + "\n"},
+        {"a zero byte is a blank", {}, std::string("ab\0cd\n", 6), "ab cd\n"},
+        {"tab stops every 8 by default", {}, "a\tb\n\tc\n", "a       b\n        c\n"},
+        {"--tabs 4", {"--tabs", "4"}, "a\tb\n", "a   b\n"},
+        {"tab stops count from the line's start past 81 bytes", {"--tabs", "8"}, std::string(84, 'x') + "\ty\n",
+         std::string(84, 'x') + "    y\n"},
+        {"UTF-8 without an option", {}, "\xE2\x96\x88\xE2\x99\xAA\n", "\xE2\x96\x88\xE2\x99\xAB\n"},
+        {"--cp437 keeps the bytes", {"--cp437"}, "\xC3\xA9\n", "\xE2\x94\x9C\xE2\x8C\x90\n"},
+        {"UTF-16 LE with its mark", {}, std::string("\xFF\xFE\x88\x25\x41\x00\x0D\x00\x0A\x00", 10),
+         "\xE2\x96\x88" "A\n"},
+        {"UTF-16 BE with its mark", {}, std::string("\xFE\xFF\x25\x88\x00\x41\x00\x0A", 8), "\xE2\x96\x88" "A\n"},
+    };
+    const std::string file = tempPath("text.nfo");
+    for (const Case& c : cases) {
+        nfotest::writeFile(file, c.file);
+        std::vector<std::string> args{"text"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(file);
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, c.text) << c.what;
+        // Standard input reads the same way.
+        args.back() = "-";
+        EXPECT_EQ(run(args, file).out, c.text) << c.what << ", standard input";
+    }
+    std::remove(file.c_str());
+}
+
+TEST(NfoTool, PngExpandsTabsAsTextDoes) {
+    const std::string tabbed = tempPath("tabbed.nfo"), spaced = tempPath("spaced.nfo"), four = tempPath("four.nfo");
+    const std::string a = tempPath("a.png"), b = tempPath("b.png");
+    nfotest::writeFile(tabbed, "a\tb\n\t\xDB\n");
+    nfotest::writeFile(spaced, "a       b\n        \xDB\n");
+    nfotest::writeFile(four, "a   b\n    \xDB\n");
+    ASSERT_EQ(run({"png", tabbed, a}).status, 0);
+    ASSERT_EQ(run({"png", spaced, b}).status, 0);
+    EXPECT_EQ(nfotest::readFile(a), nfotest::readFile(b)) << "default tab stops every 8";
+    ASSERT_EQ(run({"png", "--tabs", "4", tabbed, a}).status, 0);
+    ASSERT_EQ(run({"png", four, b}).status, 0);
+    EXPECT_EQ(nfotest::readFile(a), nfotest::readFile(b)) << "--tabs 4";
+    for (const std::string& path : {tabbed, spaced, four, a, b}) std::remove(path.c_str());
 }

@@ -109,6 +109,44 @@ TEST(Flash, ASongThatNeverReachesTheCueIsRevealedWithItsFirstRow) {
     scene::musicCue = {};
 }
 
+TEST(Flash, SpaceRunsTheCuesFlashNowAndItsPeakReveals) {
+    // Away from the cue (song position 0, as before the song gets there), Space starts the same
+    // flash; the sixteenth update of its climb clears `rising` and the next update reveals.
+    ViewState view;
+    scene::resetView(view, height);
+    Flash flash(0.0625f);
+    scene::handleKey(view, flash, 0x20);
+    EXPECT_TRUE(flash.active);
+    EXPECT_TRUE(flash.rising);
+    EXPECT_FLOAT_EQ(flash.alpha, 0);
+    int climb = 0;
+    while (flash.rising) {
+        scene::musicTrigger(view, flash, 0, climb);
+        EXPECT_FALSE(view.textShown);
+        flash.step();
+        ++climb;
+        // A second press while it climbs does not restart it.
+        scene::handleKey(view, flash, 0x20);
+    }
+    EXPECT_EQ(climb, 16);
+    scene::musicTrigger(view, flash, 0, 16);
+    EXPECT_TRUE(view.textShown);
+    // Then as after the cue's reveal: the rest of the flash, and no second flash at the cue.
+    std::vector<float> rest;
+    while (flash.active) {
+        flash.step();
+        rest.push_back(flash.alpha);
+    }
+    EXPECT_EQ(rest.size(), 15u);
+    scene::musicTrigger(view, flash, 1, 15);
+    scene::handleKey(view, flash, 0x20);
+    EXPECT_FALSE(flash.active) << "no flash once revealed";
+    // The view is the one the cue leaves: gliding in from below with automatic scrolling on.
+    EXPECT_TRUE(view.scrollEasing);
+    EXPECT_TRUE(view.autoScroll);
+    EXPECT_FLOAT_EQ(view.scrollY, static_cast<float>(height + 1));
+}
+
 TEST(Flash, F1FlashesOnlyOnceRevealedAndIdleButAlwaysTogglesTheCrossfade) {
     ViewState view;
     scene::resetView(view, height);

@@ -11,6 +11,7 @@
 #include "Render.h"
 #include "document/Document.h"
 #include "document/OpenFailure.h"
+#include "document/TextModeReader.h"
 #include "document/Utf8.h"
 #include "platform/Arguments.h"
 #include "platform/File.h"
@@ -26,16 +27,20 @@ constexpr int atlasResource = 2;
 constexpr std::size_t standardInputLimit = 64u << 20;
 
 const char usage[] =
-    "usage: zarvik-nfo png [--scale N] [--colours reader|plain] [--time T] [--lines FIRST:COUNT] [--utf8]\n"
-    "                      FILE OUT.png\n"
-    "       zarvik-nfo text [--utf8] FILE [OUT]\n"
+    "usage: zarvik-nfo png [--scale N] [--colours reader|plain] [--time T] [--lines FIRST:COUNT]\n"
+    "                      [--utf8 | --cp437] [--tabs N] FILE OUT.png\n"
+    "       zarvik-nfo text [--utf8 | --cp437] [--tabs N] FILE [OUT]\n"
     "       zarvik-nfo --help | --version\n"
     "FILE - reads standard input; OUT - (or no OUT for text) writes to standard output.\n"
     "png draws the document with the reader's own font, advance and line breaks: reader colours\n"
     "are those of the text at scene time T (seconds, default 0), plain is light grey on black;\n"
-    "--scale enlarges every pixel (1 to 8). text writes each document line as one line of UTF-8.\n"
-    "--utf8 reads FILE as UTF-8 (as a file that starts with a byte-order mark always is): each\n"
-    "character code page 437 has becomes its byte, any other '?'.\n"
+    "--scale enlarges every pixel (1 to 8). text writes each line of FILE as one line of UTF-8,\n"
+    "whole however long, with a zero byte or a lone carriage return as a blank, for pasting.\n"
+    "FILE is read as UTF-8 when it is valid UTF-8 throughout with at least one multi-byte\n"
+    "character, or starts with a UTF-8 byte-order mark, and as UTF-16 after its byte-order mark;\n"
+    "each character code page 437 has becomes its byte, any other '?'. --utf8 reads it as UTF-8\n"
+    "even where it is not valid; --cp437 takes its bytes as they are. --tabs N puts tab stops\n"
+    "every N columns (1 to 32, default 8).\n"
     "Limits: FILE is read as the viewer reads it, at most 1,048,576 lines and 64 MiB; a picture has\n"
     "at most 720,000,000 pixels (124,998 lines at scale 1) and is refused before drawing when larger.\n"
     "It is drawn a line at a time, so memory stays under 200 MB (110 MB for 1,048,576 line feeds).\n"
@@ -52,23 +57,60 @@ struct Failure {
     std::string message;
 };
 
-// Fills the process-wide document from FILE or standard input, by the reader's rules.
-void loadInput(const char* path, bool utf8) {
-    if (std::strcmp(path, "-") == 0) {
-        platform::setBinaryStandardInput();
-        std::vector<unsigned char> bytes;
-        unsigned char chunk[65536];
-        for (std::size_t got; bytes.size() <= standardInputLimit && (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
-            bytes.insert(bytes.end(), chunk, chunk + got);
-        if (std::ferror(stdin)) throw Failure{std::string("standard input: ") + std::strerror(errno)};
-        loadDocumentBytes(bytes.data(), std::min(bytes.size(), standardInputLimit), utf8);
-        return;
+// An input: FILE opened, or standard input read whole.
+struct Input {
+    platform::File* file = nullptr;
+    std::vector<unsigned char> bytes;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    explicit Input(const char* path) {
+        if (std::strcmp(path, "-") == 0) {
+            platform::setBinaryStandardInput();
+            unsigned char chunk[65536];
+            for (std::size_t got; bytes.size() <= standardInputLimit && (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+                bytes.insert(bytes.end(), chunk, chunk + got);
+            if (std::ferror(stdin)) throw Failure{std::string("standard input: ") + std::strerror(errno)};
+            bytes.resize(std::min(bytes.size(), standardInputLimit));
+            return;
+        }
+        file = platform::openFile(path);
+        if (file == nullptr) throw Failure{std::string(path) + ": " + whyNotOpened(path)};
     }
-    platform::File* file = platform::openFile(path);
-    if (file == nullptr) throw Failure{std::string(path) + ": " + whyNotOpened(path)};
-    loadDocumentFile(file, utf8);
-    platform::closeFile(file);
+    ~Input() {
+        if (file != nullptr) platform::closeFile(file);
+    }
+};
+
+// Fills the process-wide document from FILE or standard input, by the reader's rules.
+void loadInput(const char* path, ReadingRules rules) {
+    const Input input(path);
+    if (input.file != nullptr) loadDocumentFile(input.file, rules);
+    else loadDocumentBytes(input.bytes.data(), input.bytes.size(), rules);
 }
+
+// The options both commands take: the encoding and the tab stops. False when `argv[i]` is not one;
+// `i` moves past a value taken.
+bool readingOption(int argc, char** argv, int& i, ReadingRules& rules) {
+    const std::string option = argv[i];
+    if (option == "--utf8" || option == "--cp437") {
+        const DocumentEncoding wanted = option == "--utf8" ? DocumentEncoding::Utf8 : DocumentEncoding::Cp437;
+        if (rules.encoding != DocumentEncoding::Detect && rules.encoding != wanted)
+            throw Failure{"options '--utf8' and '--cp437' exclude each other"};
+        rules.encoding = wanted;
+        return true;
+    }
+    if (option != "--tabs") return false;
+    char* end = nullptr;
+    const long tabs = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+    if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || tabs < 1 || tabs > 32)
+        throw Failure{"--tabs takes a number of columns from 1 to 32"};
+    rules.tabWidth = static_cast<int>(tabs);
+    ++i;
+    return true;
+}
+
+// A tab stop every 8 columns unless told: the text is for pasting, the picture for looking at.
+constexpr int defaultTabWidth = 8;
 
 // Asked before the input is read: a file OUT replaces only a regular file, never the input.
 void checkOutput(const char* out, const char* input) {
@@ -111,13 +153,14 @@ bool parseLong(const char* text, long& value) {
 
 int png(int argc, char** argv) {
     nfo::RenderOptions options;
-    bool utf8 = false;
+    ReadingRules rules;
+    rules.tabWidth = defaultTabWidth;
     std::vector<const char*> names;
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (option == "--utf8") {
-            utf8 = true;
+        if (readingOption(argc, argv, i, rules)) {
+            continue;
         } else if (option == "--scale" && hasValue) {
             long scale;
             if (!parseLong(argv[++i], scale) || scale < 1 || scale > 8) return fail("--scale takes 1 to 8");
@@ -146,7 +189,7 @@ int png(int argc, char** argv) {
     if (names.size() != 2) return fail("png takes FILE and OUT.png (try zarvik-nfo --help)");
     checkOutput(names[1], names[0]);
     const resgen::Image atlas = readerAtlas();
-    loadInput(names[0], utf8);
+    loadInput(names[0], rules);
     std::vector<const char*> lines(documentLineCount());
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = documentLine(i);
     nfo::BandPainter painter(atlas, lines, options);
@@ -176,32 +219,43 @@ int png(int argc, char** argv) {
     return 0;
 }
 
+// Each line of the input, whole: the viewer's 81-byte reads joined up to their line feed.
 int text(int argc, char** argv) {
-    bool utf8 = false;
+    ReadingRules rules;
+    rules.tabWidth = defaultTabWidth;
     std::vector<const char*> names;
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--utf8") utf8 = true;
-        else if (option.size() > 1 && option[0] == '-') return fail("text: unknown option " + option + " (try zarvik-nfo --help)");
-        else names.push_back(argv[i]);
+        if (readingOption(argc, argv, i, rules)) continue;
+        if (option.size() > 1 && option[0] == '-') return fail("text: unknown option " + option + " (try zarvik-nfo --help)");
+        names.push_back(argv[i]);
     }
     if (names.size() != 1 && names.size() != 2) return fail("text takes one FILE and maybe OUT (try zarvik-nfo --help)");
     const bool toFile = names.size() == 2 && std::strcmp(names[1], "-") != 0;
     if (toFile) checkOutput(names[1], names[0]);
-    loadInput(names[0], utf8);
+    const Input input(names[0]);
+    TextModeReader reader = input.file != nullptr ? TextModeReader(input.file, rules)
+                                                  : TextModeReader(input.bytes.data(), input.bytes.size(), rules);
+    reader.limitInput(maxDocumentInputBytes);
     std::string out;
-    for (std::size_t index = 0; index < documentLineCount(); ++index) {
-        const char* line = documentLine(index);
-        const std::size_t length = std::strlen(line);
+    bool lineOpen = false;
+    char piece[82];
+    // The same bound as the viewer's, counted in its reads, so memory stays as modest.
+    for (std::size_t room = maxDocumentLines; room-- > 0 && reader.readLine(piece, sizeof piece);) {
+        const std::size_t length = reader.lastLength();
         // The line feed a line keeps from the file is the end of the output line, not a glyph.
-        const std::size_t shown = length > 0 && line[length - 1] == '\n' ? length - 1 : length;
-        for (std::size_t i = 0; i < shown; ++i) {
+        const bool ended = piece[length - 1] == '\n';
+        for (std::size_t i = 0; i < length - (ended ? 1 : 0); ++i) {
             char character[4];
-            out.append(character, utf8ForCp437(static_cast<unsigned char>(line[i]), character));
+            // A zero byte ends the viewer's line; pasted text keeps what follows it, after a blank.
+            // A lone carriage return is drawn blank too, and a blank reads back as what it shows.
+            const unsigned char byte = piece[i] == '\0' || piece[i] == '\r' ? ' ' : static_cast<unsigned char>(piece[i]);
+            out.append(character, utf8ForCp437(byte, character));
         }
-        out += '\n';
+        lineOpen = !ended;
+        if (ended) out += '\n';
     }
-    releaseDocument();
+    if (lineOpen) out += '\n';
     if (toFile) {
         if (!platform::writeWholeFile(names[1], out.data(), out.size(), false))
             return fail(std::string(names[1]) + ": cannot write");
