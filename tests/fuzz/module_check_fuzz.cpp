@@ -27,7 +27,12 @@ void fault(const char* what) {
 
 }  // namespace
 
-// zarvik-xm's own prints to standard error; here each message is formatted and counted.
+namespace zxm {
+// zarvik-xm's notice for a module that loads but ends early, where its loading gives one.
+void warn(const char* format, ...);
+}  // namespace zxm
+
+// zarvik-xm's own print to standard error; here each message is formatted and counted.
 int zxm::fail(const char* format, ...) {
     char message[1024];
     va_list arguments;
@@ -37,6 +42,15 @@ int zxm::fail(const char* format, ...) {
     if (length <= 0) fault("an empty message");
     ++failures;
     return 1;
+}
+
+void zxm::warn(const char* format, ...) {
+    char message[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(message, sizeof message, format, arguments);
+    va_end(arguments);
+    if (length <= 0) fault("an empty notice");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
