@@ -56,7 +56,8 @@ void zxm::warn(const char* format, ...) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Low enough that inputs naming huge samples and patterns stay quick.
     xm::setSongHeapLimit(std::size_t(64) << 20);
-    const bool loads = xm::loadSong(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY);
+    // A bool, or a verdict that converts to one.
+    const bool loads = static_cast<bool>(xm::loadSong(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY));
     xm::unloadSong();
 
     // The show's cue, and a second one chosen by the input (bytes 38 and 39, which no loader reads).
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string& path = fuzzing::scratchFile(data, size);
-    const bool fromFile = xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE);
+    const bool fromFile = static_cast<bool>(xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE));
     xm::unloadSong();
     failures = 0;
     const bool tool = zxm::loadSongFile(path.c_str());
