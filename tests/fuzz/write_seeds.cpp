@@ -1,11 +1,16 @@
-// Writes the small modules that seed the playback fuzzer: every effect and volume-column command,
-// odd envelopes, loops of every kind, extreme pitches and tempos, key-offs, many channels.
-//   write_fuzz_seeds OUT_DIR
+// Writes the seeds that are made rather than found: for the module targets, small modules with
+// every effect and volume-column command, odd envelopes, loops of every kind, extreme pitches and
+// tempos, key-offs, many channels; for the others, documents with the text-mode and UTF-8 edge
+// cases, packed-program trailers, and command lines. The real modules and documents in the shared
+// corpus are added by run.sh.
+//   write_fuzz_seeds SEEDS_DIR     (the modules in SEEDS_DIR, the rest in SEEDS_DIR/TARGET/)
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/Payload.h"
 #include "tools/xmwriter/XmWriter.h"
 
 namespace {
@@ -376,6 +381,111 @@ Module noInstruments() {
 
 }  // namespace
 
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s %zu bytes\n", path.c_str(), bytes.size());
+    return true;
+}
+
+std::vector<std::uint8_t> bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Documents: CR LF pairs and UTF-8 sequences across the reader's 4096-byte reads, lone CRs,
+// the end-of-file mark, zero bytes, lines longer than a read, the byte-order mark, and every
+// kind of broken sequence.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> documents() {
+    std::string straddling(4095, 'a');
+    straddling += "\r\n";
+    straddling += std::string(4094, 'b') + "\xE2\x96\x88" + std::string(4093, 'c') + "\xF0\x9F\x98\x80\r\r\n";
+    std::string longLines;
+    for (int n = 78; n < 86; ++n) longLines += std::string(std::size_t(n), char('A' + n % 26)) + "\r\n";
+    std::string broken = "\xEF\xBB\xBF" "ok \xC3\xA9 \xE2\x94\x80\n";
+    broken += "\xC0\xAF \xE0\x80\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xF8\x88\x80\x80\x80\n";  // overlong, surrogate, too high
+    broken += "\xE2\x96 \xE2\n\xC3\r\n\x80\xBF \xFF\xFE\n\xE2\x97\x99 mid-line\n\xF0\x9F\x98";  // cut short
+    std::string controls = "x\r\ry\r\x1A\r\nafter the mark\n";
+    std::string zeros = std::string("one\0two\n", 8) + std::string(100, '\0') + "\n\n\r";
+    std::string art;
+    for (int i = 0; i < 40; ++i) {
+        for (int c = 0; c < 80; ++c) art += char(0xB0 + (i + c) % 48);
+        art += i % 3 ? "\r\n" : "\n";
+    }
+    return {{"straddling-reads.txt", bytes(straddling)}, {"long-lines.txt", bytes(longLines)},
+            {"broken-utf8.txt", bytes(broken)},           {"controls.txt", bytes(controls)},
+            {"zeros.txt", bytes(zeros)},                  {"block-art.nfo", bytes(art)},
+            {"empty.txt", {}}};
+}
+
+// The renderer's option bytes (see nfo_render_fuzz.cpp) in front of a document.
+std::vector<std::uint8_t> renderInput(std::uint8_t flags, int scale, unsigned first, unsigned count, unsigned time16,
+                                      const std::vector<std::uint8_t>& document) {
+    std::vector<std::uint8_t> out = {flags, std::uint8_t(scale - 1), std::uint8_t(first), std::uint8_t(first >> 8),
+                                     std::uint8_t(count), std::uint8_t(count >> 8), std::uint8_t(time16),
+                                     std::uint8_t(time16 >> 8)};
+    out.insert(out.end(), document.begin(), document.end());
+    return out;
+}
+
+// Packed programs: a stand-in image, then payloads with every combination of parts and flags.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> trailers(const std::vector<std::uint8_t>& song,
+                                                                         const std::vector<std::uint8_t>& document) {
+    std::vector<std::uint8_t> image = bytes("MZ stand-in program image");
+    image.resize(512, 0x90);
+    const auto packedProgram = [&](std::uint32_t flags, std::vector<std::uint8_t> doc, std::vector<std::uint8_t> tune) {
+        payload::Contents contents;
+        contents.flags = flags;
+        contents.document = std::move(doc);
+        contents.song = std::move(tune);
+        std::vector<std::uint8_t> file = image;
+        const std::vector<unsigned char> tail = payload::build(contents);
+        file.insert(file.end(), tail.begin(), tail.end());
+        return file;
+    };
+    using namespace payload;
+    return {{"document-and-song.bin", packedProgram(HasDocument | HasSong, document, song)},
+            {"utf8-document.bin", packedProgram(HasDocument | DocumentUtf8, bytes("\xEF\xBB\xBF\xE2\x95\x94\xE2\x95\x90\n"), {})},
+            {"song-cue-at-first-row.bin", packedProgram(HasSong | CueAtFirstRow, {}, song)},
+            {"flags-without-parts.bin", packedProgram(HasDocument | HasSong | DocumentUtf8 | CueAtFirstRow, {}, {})},
+            {"parts-without-flags.bin", packedProgram(0, document, song)},
+            {"unknown-flags.bin", packedProgram(0xFFFFFFF0u | HasDocument, bytes("x\r\n"), {})},
+            {"payload-only.bin", [&] {
+                 payload::Contents contents;
+                 contents.flags = HasDocument;
+                 contents.document = bytes("just a payload\n");
+                 return payload::build(contents);
+             }()}};
+}
+
+// Command lines, UTF-16LE after the mode byte (see command_line_fuzz.cpp).
+std::vector<std::uint8_t> commandLine(std::uint8_t mode, const std::u16string& text) {
+    std::vector<std::uint8_t> out = {mode};
+    for (const char16_t unit : text) {
+        out.push_back(std::uint8_t(unit));
+        out.push_back(std::uint8_t(unit >> 8));
+    }
+    return out;
+}
+
+// A literal's units, zeros included.
+template <std::size_t N>
+std::u16string units(const char16_t (&text)[N]) {
+    return std::u16string(text, N - 1);
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> commandLines() {
+    return {{"plain.bin", commandLine(0, u"zarvik-reader.exe readme.nfo")},
+            {"quoted-program.bin", commandLine(0, u"\"C:\\Program Files\\Zarvik\\zarvik-reader.exe\" --utf8 \"a b.nfo\"")},
+            {"backslashes.bin", commandLine(0, u"p a\\\\\\\"b \"c\\\\\" d\\\\\\\\\"e f\" \\\\server\\share\\ \"\"")},
+            {"doubled-quotes.bin", commandLine(0, u"p \"a \"\" b\" \"\"\"\" x\"\"y \t\t \"unclosed \\")},
+            {"scripts.bin", commandLine(0, u"\"\u043f\u0440\u043e\u0433.exe\" \u6587\u4ef6.nfo \xD83D\xDE00 \xD800 \xDC00x")},
+            {"program-quote-in-middle.bin", commandLine(0, u"C:\\a\"b c\"\\d.exe\" tail")},
+            {"list.bin", commandLine(1, units(u"prog\0a b\0\0\\\\\"\0trailing\\\\\0tab\there\0\"\""))},
+            {"list-scripts.bin", commandLine(1, units(u"C:\\\u043f \u6587\0\xD83D\xDE00\\\0\xD800\""))}};
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
@@ -397,15 +507,26 @@ int main(int argc, char** argv) {
         {"huge-samples.xm", hugeSamples()},
         {"no-instruments.xm", noInstruments()},
     };
-    for (const auto& seed : seeds) {
-        const std::vector<std::uint8_t> image = write(seed.module);
-        const std::string path = dir + "/" + seed.name;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f || std::fwrite(image.data(), 1, image.size(), f) != image.size() || std::fclose(f) != 0) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
-        }
-        std::printf("%s %zu bytes\n", path.c_str(), image.size());
-    }
+    for (const auto& seed : seeds)
+        if (!writeFile(dir + "/" + seed.name, write(seed.module))) return 1;
+
+    const auto docs = documents();
+    for (const auto& [name, document] : docs)
+        if (!writeFile(dir + "/document/" + name, document)) return 1;
+    const std::vector<std::uint8_t>& art = docs[5].second;
+    const std::vector<std::uint8_t>& broken = docs[2].second;
+    const std::pair<std::string, std::vector<std::uint8_t>> renders[] = {
+        {"reader-colours.bin", renderInput(0, 1, 0, 0xFFFF, 200, art)},
+        {"plain-scaled.bin", renderInput(2, 3, 5, 10, 0, art)},
+        {"utf8-late-time.bin", renderInput(1, 1, 1, 2, 0xFFFF, broken)},
+        {"past-the-end.bin", renderInput(0, 8, 500, 3, 16, art)},
+        {"nothing-to-draw.bin", renderInput(3, 2, 0, 0, 0, {})},
+    };
+    for (const auto& [name, input] : renders)
+        if (!writeFile(dir + "/nfo_render/" + name, input)) return 1;
+    for (const auto& [name, input] : trailers(write(tempos()), art))
+        if (!writeFile(dir + "/trailer/" + name, input)) return 1;
+    for (const auto& [name, input] : commandLines())
+        if (!writeFile(dir + "/command_line/" + name, input)) return 1;
     return 0;
 }
