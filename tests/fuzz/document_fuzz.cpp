@@ -1,7 +1,8 @@
-// Fuzzes the document reader: the same bytes from a file and from memory, as code page 437 and
-// as UTF-8. Both sources must give the same lines; every line fits its block; a code-page-437
-// read matches the text-mode rules worked out here independently; and text with no byte above
-// 0x7F reads the same in both decodings.
+// Fuzzes the document reader: the same bytes from a file and from memory, as code page 437, as
+// UTF-8 and detected (UTF-8 or UTF-16 found by themselves), with or without tab stops. Both
+// sources must give the same lines; every line fits its block; a code-page-437 read matches the
+// text-mode rules worked out here independently; and text with no byte above 0x7F reads the
+// same in every decoding.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,15 +36,15 @@ std::vector<std::string> takeLines() {
     return lines;
 }
 
-std::vector<std::string> fromMemory(const std::uint8_t* data, std::size_t size, bool utf8) {
-    loadDocumentBytes(data, size, utf8);
+std::vector<std::string> fromMemory(const std::uint8_t* data, std::size_t size, ReadingRules rules) {
+    loadDocumentBytes(data, size, rules);
     return takeLines();
 }
 
-std::vector<std::string> fromFile(const std::string& path, bool utf8) {
+std::vector<std::string> fromFile(const std::string& path, ReadingRules rules) {
     platform::File* file = platform::openFile(path.c_str());
     if (file == nullptr) fail("the scratch file does not open");
-    loadDocumentFile(file, utf8);
+    loadDocumentFile(file, rules);
     platform::closeFile(file);
     return takeLines();
 }
@@ -76,15 +77,23 @@ bool startsWithByteOrderMark(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = fuzzing::scratchFile(data, size);
-    const std::vector<std::string> cp437 = fromMemory(data, size, false);
-    const std::vector<std::string> utf8 = fromMemory(data, size, true);
-    if (fromFile(path, false) != cp437) fail("a file and the same bytes in memory read differently (code page 437)");
-    if (fromFile(path, true) != utf8) fail("a file and the same bytes in memory read differently (UTF-8)");
+    // The first byte, when there is one, also picks tab stops for the detected read (0: none).
+    const int tabs = size > 0 ? data[0] % 33 : 0;
+    const ReadingRules cp437Rules{DocumentEncoding::Cp437, 0}, utf8Rules{DocumentEncoding::Utf8, 0},
+        detectRules{DocumentEncoding::Detect, 0}, tabRules{DocumentEncoding::Detect, tabs};
+    const std::vector<std::string> cp437 = fromMemory(data, size, cp437Rules);
+    const std::vector<std::string> utf8 = fromMemory(data, size, utf8Rules);
+    const std::vector<std::string> detected = fromMemory(data, size, detectRules);
+    if (fromFile(path, cp437Rules) != cp437) fail("a file and the same bytes in memory read differently (code page 437)");
+    if (fromFile(path, utf8Rules) != utf8) fail("a file and the same bytes in memory read differently (UTF-8)");
+    if (fromFile(path, detectRules) != detected) fail("a file and the same bytes in memory read differently (detected)");
+    if (fromFile(path, tabRules) != fromMemory(data, size, tabRules))
+        fail("a file and the same bytes in memory read differently (tab stops)");
 
     if (!startsWithByteOrderMark(data, size) && cp437 != textModeLines(data, size))
         fail("the code-page-437 lines break the text-mode rules");
     bool ascii = true;
     for (std::size_t i = 0; i < size; ++i) ascii = ascii && data[i] < 0x80;
-    if (ascii && utf8 != cp437) fail("ASCII text reads differently as UTF-8");
+    if (ascii && (utf8 != cp437 || detected != cp437)) fail("ASCII text reads differently as UTF-8 or detected");
     return 0;
 }

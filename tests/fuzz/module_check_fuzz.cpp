@@ -57,12 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Low enough that inputs naming huge samples and patterns stay quick.
     xm::setSongHeapLimit(std::size_t(64) << 20);
     // A bool, or a verdict that converts to one.
-    const bool loads = static_cast<bool>(xm::loadSong(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY));
+    const xm::ModuleVerdict loaded = xm::loadSong(data, static_cast<std::uint32_t>(size), XM_SOURCE_MEMORY);
+    const bool loads = loaded.loads();
     xm::unloadSong();
+    // The one verdict: the same refusal and the same words, whichever way in.
+    const xm::ModuleVerdict checked = xm::checkModule(data, static_cast<std::uint32_t>(size));
+    if (checked.refusal != loaded.refusal || std::strcmp(checked.detail, loaded.detail) != 0 ||
+        checked.endsAt != loaded.endsAt)
+        fault("checkModule and the loader give different verdicts");
+    if (!loads && checked.detail[0] == '\0' && loaded.refusal != xm::Refusal::Empty)
+        fault("a refusal that does not say what is wrong");
 
     // The show's cue, and a second one chosen by the input (bytes 38 and 39, which no loader reads).
     const ModuleCheck show = xmCheckModule(data, static_cast<std::uint32_t>(size), 1, 15);
-    if (show.loads != loads) fault("the module check and the loader disagree");
+    if (show.loads != loads || show.verdict.refusal != loaded.refusal) fault("the module check and the loader disagree");
     if (show.reachesCue && !show.loads) fault("a cue reached in a module that does not load");
     if (size > 39) {
         const ModuleCheck other = xmCheckModule(data, static_cast<std::uint32_t>(size), data[38], data[39]);

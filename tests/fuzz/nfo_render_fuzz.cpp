@@ -1,13 +1,15 @@
 // Fuzzes zarvik-nfo's renderer: a document read by the reader's rules, drawn with the reader's
-// atlas. The first 8 bytes choose the options (byte 0: bit 0 UTF-8, bit 1 plain colours; byte 1:
+// atlas. The first 8 bytes choose the options (byte 0: bit 0 UTF-8 (else detected), bit 1 plain colours, bit 2 tab stops of 8; byte 1:
 // the scale, 1 to 8; bytes 2-3 and 4-5: the first line and the count, 0xFFFF for the rest, little
 // endian; bytes 6-7: the scene time in sixteenths of a second); the rest is the document.
-// The picture must have the size the options give, stay black in its margins, and a part drawn
-// alone must equal the same lines drawn with those above them.
+// The picture, put together from the renderer's bands, must have the size the options give, stay
+// black in its margins, and a part drawn alone must equal the same lines drawn with those above
+// them; the layout's size must be right also for options far beyond what is drawn here.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "BmpFile.h"
 #include "Render.h"
@@ -18,10 +20,10 @@ namespace {
 
 constexpr std::size_t optionBytes = 8;
 constexpr int atlasResource = 2;  // zarvik-nfo's own choice
-constexpr int lineHeight = 8, advance = 6, cellSize = 8;
+constexpr int lineHeight = nfo::lineHeight, advance = 6, cellSize = 8;
 constexpr std::size_t lineBytes = 81;
-// The program draws every line it is given, about 23 KB of picture per line and 64 times that at
-// scale 8, whatever the document holds; here the picture stays within 4 M pixels (16 MB).
+// The program holds one band at a time and draws up to nfo::maxPicturePixels; here the whole
+// picture is held, for the checks, and kept within 4 M pixels (16 MB) so that inputs stay quick.
 constexpr long pixelBudget = 4L << 20;
 
 void fail(const char* what) {
@@ -41,6 +43,21 @@ const resgen::Image& atlas() {
 }
 
 unsigned u16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
+
+// The whole picture, band by band as the program writes it.
+resgen::Image drawn(const std::vector<const char*>& lines, const nfo::RenderOptions& options) {
+    nfo::BandPainter painter(atlas(), lines, options);
+    const nfo::Layout& layout = painter.layout();
+    resgen::Image picture(layout.width, layout.bandHeight * static_cast<int>(layout.bandCount));
+    resgen::Image band(layout.width, layout.bandHeight);
+    for (long k = 0; k < layout.bandCount; ++k) {
+        std::fill(band.pixels.begin(), band.pixels.end(), resgen::Rgba{1, 2, 3, 4});  // no band left as it was
+        painter.draw(k, band);
+        std::copy(band.pixels.begin(), band.pixels.end(),
+                  picture.pixels.begin() + static_cast<std::ptrdiff_t>(k) * static_cast<std::ptrdiff_t>(band.pixels.size()));
+    }
+    return picture;
+}
 
 bool isBlack(const resgen::Rgba& p) { return p.r == 0 && p.g == 0 && p.b == 0 && p.a == 255; }
 
@@ -64,14 +81,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.count = u16(data + 4) == 0xFFFF ? -1 : long(u16(data + 4));
     options.sceneTime = static_cast<float>(u16(data + 6)) / 16.0f;
 
-    loadDocumentBytes(data + optionBytes, size - optionBytes, utf8);
-    const long total = static_cast<long>(document.lines.size());
+    loadDocumentBytes(data + optionBytes, size - optionBytes,
+                      ReadingRules{utf8 ? DocumentEncoding::Utf8 : DocumentEncoding::Detect, data[0] & 4 ? 8 : 0});
+    std::vector<const char*> lines(documentLineCount());
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = documentLine(i);
+    const long total = static_cast<long>(lines.size());
+    // The program's own bound is taken from the layout before anything is drawn.
+    const nfo::Layout asked = nfo::layout(lines.size(), options);
+    const long askedLines = options.count < 0 ? total - std::min(options.first, total)
+                                              : std::min(options.count, total - std::min(options.first, total));
+    if (asked.pixels() != std::int64_t(nfo::pictureWidth) * options.scale *
+                              ((std::max(1L, askedLines) * lineHeight + 2 * nfo::margin) * options.scale))
+        fail("the layout's size is not the one the options give");
     const long first = std::min(options.first, total);
     long count = options.count < 0 ? total - first : std::min(options.count, total - first);
     const long maxLines = (pixelBudget / (long(nfo::pictureWidth) * options.scale * options.scale) - 2 * nfo::margin) / lineHeight;
     if (count > maxLines) options.count = count = maxLines;
 
-    const resgen::Image picture = nfo::renderLines(atlas(), document.lines, options);
+    const resgen::Image picture = drawn(lines, options);
     const int s = options.scale;
     if (picture.width != nfo::pictureWidth * s ||
         picture.height != (static_cast<int>(std::max(1L, count)) * lineHeight + 2 * nfo::margin) * s ||
@@ -92,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         whole.first = 0;
         whole.count = first + count;
         if ((whole.count * lineHeight + 2 * nfo::margin) * long(nfo::pictureWidth) <= pixelBudget) {
-            const resgen::Image all = nfo::renderLines(atlas(), document.lines, whole);
+            const resgen::Image all = drawn(lines, whole);
             const int shift = static_cast<int>(first) * lineHeight;
             for (int y = nfo::margin; y < picture.height - nfo::margin; ++y)
                 for (int x = 0; x < picture.width; ++x)

@@ -49,7 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (contents->flags & payload::HasDocument) {
         loadDocumentBytes(contents->document.data(), contents->document.size(),
-                          (contents->flags & payload::DocumentUtf8) != 0);
+                          ReadingRules{(contents->flags & payload::DocumentUtf8) != 0 ? DocumentEncoding::Utf8
+                                                                                       : DocumentEncoding::Detect,
+                                       0});
         releaseDocument();
     }
     if (contents->flags & payload::HasSong)
