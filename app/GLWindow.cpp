@@ -7,12 +7,22 @@
 #include "app/Errors.h"
 #include "app/TestHooks.h"
 #include "platform/Clock.h"
+#include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 
 std::atomic<bool> glReady{false};
 
 namespace {
 constexpr int fullscreenBitsPerPixel = 32;
+
+// Ctrl+A and Ctrl+C (or Ctrl+Insert) become the scene's selection commands; every other key
+// passes as it came.
+int selectionCommand(const platform::WindowEvent& event) {
+    if (!event.ctrl) return event.key;
+    if (event.key == platform::vk::A) return command::SelectAll;
+    if (event.key == platform::vk::C || event.key == platform::vk::Insert) return command::Copy;
+    return event.key;
+}
 }  // namespace
 
 GLWindow::GLWindow(bool fullscreen) : fullscreen(fullscreen) {
@@ -63,6 +73,7 @@ void GLWindow::run() {
 
     while (running) {
         platform::pumpOneEvent(hwnd);
+        serveRequests();
         if (closePending_ && glReady) running = false;
         platform::sleepMs(5);
     }
@@ -87,6 +98,19 @@ void GLWindow::stopRenderThread() {
         thread.join();
     } catch (const std::system_error&) {
         throw SimpleError("WaitForSingleObject failed!");
+    }
+}
+
+void GLWindow::serveRequests() {
+    if (const std::unique_ptr<std::string> text{requests.clipboard.exchange(nullptr)})
+        hooks::note(platform::setClipboardText(hwnd, text->c_str()) ? "clipboard set" : "clipboard refused");
+    if (const std::unique_ptr<std::string> address{requests.address.exchange(nullptr)})
+        hooks::note(platform::openAddress(address->c_str()) ? "address opened" : "address refused");
+    const bool hand = requests.overLink.load();
+    if (hand != handShown_) {
+        platform::setHandPointer(hwnd, hand);
+        handShown_ = hand;
+        hooks::note(hand ? "pointer hand" : "pointer arrow");
     }
 }
 
@@ -119,11 +143,28 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
             running = false;
             return true;
         case WindowEvent::KeyDown:
-            if (event.key == platform::vk::Escape)
-                running = false;
-            else
-                onKey(event.key);
+            if (event.key == platform::vk::Escape) {
+                // With a selection standing, Escape only clears it.
+                if (requests.selectionStanding.exchange(false))
+                    onKey(event.key);
+                else
+                    running = false;
+            } else {
+                onKey(selectionCommand(event));
+            }
             return false;
+        case WindowEvent::MouseDown:
+        case WindowEvent::MouseUp:
+        case WindowEvent::MouseMove: {
+            MouseInput input;
+            input.type = event.type == WindowEvent::MouseDown ? MouseInput::Press
+                         : event.type == WindowEvent::MouseUp ? MouseInput::Release
+                                                              : MouseInput::Move;
+            input.x = static_cast<float>(event.x);
+            input.y = static_cast<float>(event.y);
+            onMouse(input);
+            return false;
+        }
         case WindowEvent::Wheel:
             // One event per notch whatever the distance; zero counts as towards the user.
             onKey(event.wheel > 0 ? platform::vk::Up : platform::vk::Down);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/FrameClock.h"
+#include "app/UserInput.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
 
@@ -25,6 +26,8 @@ public:
     virtual void update(double dt) { (void)dt; }
     // One key event (Windows virtual-key code), on the main thread.
     virtual void onKey(int key) { (void)key; }
+    // One left-button or pointer event over the client area, on the main thread.
+    virtual void onMouse(const MouseInput& input) { (void)input; }
 
     // Main thread: opens the window, runs the render thread and the message loop; returns when
     // the program is over, with the window destroyed and the display mode put back.
@@ -51,6 +54,7 @@ public:
     std::atomic<bool> rendering{false};  // the render thread's frame loop runs while set
     std::atomic<bool> running{false};    // the message loop runs while set
     bool fullscreen;                     // asked for; once run has begun: really switched
+    DesktopRequests requests;            // the render thread's asks of the desktop
 
 private:
     // The window procedure: events reach the object through it once the window is shown.
@@ -66,11 +70,14 @@ private:
     void createWindow();
     void stopRenderThread();
     bool handleEvent(const platform::WindowEvent& event);
+    // Main thread, once a turn: the clipboard, the opener and the pointer as the scene asked.
+    void serveRequests();
 
     Procedure procedure_{*this};
     // A close request that came before glReady; main thread only. Acted on once set-up is
     // complete, since the default handling would leave the program running without a window.
     bool closePending_ = false;
+    bool handShown_ = false;  // main thread: the pointer shape last set
     // Handed from the main thread to the render thread whole; a newer drop replaces an older one.
     std::atomic<std::string*> droppedPath_{nullptr};
 };

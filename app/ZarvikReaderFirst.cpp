@@ -66,6 +66,10 @@ void ZarvikReaderFirst::update(double dt) {
     hooks::noteFrame();
     if (hooks::faultRequested(hooks::Fault::UpdateThrows)) throw SimpleError("update failed!");
     for (int key; keys_.pop(key);) {
+        if (key == command::MouseTurn) {
+            if (MouseInput input; mouse_.pop(input)) scene->onMouse(input);
+            continue;
+        }
         hooks::noteKey("key", key);
         // The music's switch is the application's: the scene does not know the player's output.
         if (key == platform::vk::M) {
@@ -81,3 +85,7 @@ void ZarvikReaderFirst::update(double dt) {
 }
 
 void ZarvikReaderFirst::onKey(int key) { keys_.push(key); }
+
+void ZarvikReaderFirst::onMouse(const MouseInput& input) {
+    if (mouse_.push(input)) keys_.push(command::MouseTurn);
+}

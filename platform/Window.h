@@ -13,6 +13,8 @@ constexpr int Escape = 0x1B;
 constexpr int PageUp = 0x21, PageDown = 0x22, Up = 0x26, Down = 0x28;
 constexpr int M = 0x4D;
 constexpr int F1 = 0x70, F2 = 0x71;
+// Only with Ctrl held (the event's `ctrl`): select all, copy, copy.
+constexpr int A = 0x41, C = 0x43, Insert = 0x2D;
 }  // namespace vk
 
 struct WindowEvent {
@@ -22,11 +24,16 @@ struct WindowEvent {
         Close,        // close box, Alt+F4, the window manager
         ScreenSaver,  // the system wants to start the screen saver or power the monitor down
         Drop,         // path: a file dropped onto the window (the first, when several were)
+        MouseDown,    // x, y: the left button pressed in the client area, pixels from its top left
+        MouseUp,      // x, y: the left button released (also outside, when pressed inside)
+        MouseMove,    // x, y: the pointer moved over the client area, or anywhere while pressed
     };
     Type type;
     int key = 0;
     int wheel = 0;
     const char* path = nullptr;  // UTF-8; valid only while the event is delivered
+    int x = 0, y = 0;
+    bool ctrl = false;  // KeyDown: a Ctrl key was held
 };
 
 // Receives the window's events on the main thread. Returning true means the event was handled
