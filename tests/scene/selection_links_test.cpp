@@ -114,7 +114,9 @@ TEST(Links, AddressesAndWhatTheyOpen) {
         const scene::Link link = scene::linkAt(c.line, c.column);
         EXPECT_EQ(scene::linkAddress(c.line, link), c.address) << c.line << " at " << c.column;
         // Whatever the scanner finds, the opener would accept it.
-        if (!c.address.empty()) EXPECT_TRUE(platform::addressAllowed(c.address.c_str())) << c.address;
+        if (!c.address.empty()) {
+            EXPECT_TRUE(platform::addressAllowed(c.address.c_str())) << c.address;
+        }
     }
 }
 
