@@ -62,6 +62,11 @@ constexpr KeyHelp keyHelp[] = {
     {"F1", "flash the screen and start or stop the backdrop's cross-fade"},
     {"F2", "automatic scrolling on or off"},
     {"M", "music on or off (the song and the show go on)"},
+    {"drag with the left button", "select text by cells, across lines"},
+    {"Ctrl+A", "select the whole document"},
+    {"Ctrl+C, Ctrl+Insert", "copy the selection to the clipboard as UTF-8"},
+    {"Escape with a selection", "clear the selection (the program goes on)"},
+    {"click on an address", "open it (http, https, mail) with the desktop's opener"},
     {"Escape, closing the window", "quit"},
 };
 
