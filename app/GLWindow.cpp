@@ -1,6 +1,7 @@
 // The window, its message loop and the window procedure; all on the main thread.
 #include "app/GLWindow.h"
 
+#include <algorithm>
 #include <memory>
 #include <system_error>
 
@@ -47,8 +48,35 @@ GLWindow::~GLWindow() {
 }
 
 void GLWindow::createWindow() {
-    hwnd = platform::createWindow(title, width, height, fullscreen);
+    // Full screen switches the display to the picture's own size: no scale there.
+    const int scale = fullscreen ? 1 : std::clamp(startScale, minScale, maxScale);
+    hwnd = platform::createWindow(title, width * scale, height * scale, fullscreen);
     if (hwnd == nullptr) throw SimpleError("createWindow failed!");
+    if (startScale > 0 && !fullscreen) platform::setWindowResizable(hwnd, true);
+    windowSize.width = width * scale;
+    windowSize.height = height * scale;
+}
+
+bool GLWindow::zoomKey(const platform::WindowEvent& event) {
+    namespace vk = platform::vk;
+    if (!event.ctrl || fullscreen) return false;
+    const int k = event.key;
+    const bool larger = k == vk::Plus || k == vk::Add, smaller = k == vk::Minus || k == vk::Subtract;
+    if (!larger && !smaller && k != vk::Zero && k != vk::Numpad0) return false;
+    const int now = fitPicture(windowSize.width, windowSize.height, width, height).scale;
+    const int scale = larger ? std::min(now + 1, maxScale) : smaller ? std::max(now - 1, minScale) : minScale;
+    platform::setWindowResizable(hwnd, true);
+    platform::resizeWindow(hwnd, width * scale, height * scale);
+    hooks::noteKey("scale", scale);
+    return true;
+}
+
+void GLWindow::toPicture(float& x, float& y) const {
+    const int w = windowSize.width, h = windowSize.height;
+    if (w == width && h == height) return;
+    const PictureFit fit = fitPicture(w, h, width, height);
+    x = (x - static_cast<float>(fit.x)) / static_cast<float>(fit.scale);
+    y = (y - static_cast<float>(fit.y)) / static_cast<float>(fit.scale);
 }
 
 void GLWindow::run() {
@@ -128,6 +156,11 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
         hooks::note("drop kept");
         return true;
     }
+    if (event.type == WindowEvent::Resized) {
+        windowSize.width = event.x;
+        windowSize.height = event.y;
+        return false;
+    }
     if (!glReady) {
         if (event.type == WindowEvent::Close) {
             closePending_ = true;
@@ -149,7 +182,7 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
                     onKey(event.key);
                 else
                     running = false;
-            } else {
+            } else if (!zoomKey(event)) {
                 onKey(selectionCommand(event));
             }
             return false;
@@ -162,6 +195,7 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
                                                               : MouseInput::Move;
             input.x = static_cast<float>(event.x);
             input.y = static_cast<float>(event.y);
+            toPicture(input.x, input.y);
             onMouse(input);
             return false;
         }

@@ -9,6 +9,7 @@
 
 #include "app/FrameClock.h"
 #include "app/UserInput.h"
+#include "app/Zoom.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
 
@@ -55,6 +56,10 @@ public:
     std::atomic<bool> running{false};    // the message loop runs while set
     bool fullscreen;                     // asked for; once run has begun: really switched
     DesktopRequests requests;            // the render thread's asks of the desktop
+    // --scale N: the window opens N times the picture's size and may be resized; 0 when not given
+    // (the fixed 720 x 480 window). Set before run.
+    int startScale = 0;
+    WindowSize windowSize;  // the client area, from the main thread's resize events
 
 private:
     // The window procedure: events reach the object through it once the window is shown.
@@ -78,6 +83,10 @@ private:
     // complete, since the default handling would leave the program running without a window.
     bool closePending_ = false;
     bool handShown_ = false;  // main thread: the pointer shape last set
+    // Ctrl+Plus, Ctrl+Minus, Ctrl+0: true when the key was one of them.
+    bool zoomKey(const platform::WindowEvent& event);
+    // Main thread: a point of the window in the picture's pixels.
+    void toPicture(float& x, float& y) const;
     // Handed from the main thread to the render thread whole; a newer drop replaces an older one.
     std::atomic<std::string*> droppedPath_{nullptr};
 };

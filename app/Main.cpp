@@ -62,6 +62,7 @@ int zarvikMain(const std::vector<std::string>& arguments) {
     ZarvikReaderFirst* application = nullptr;
     try {
         application = new ZarvikReaderFirst(fullscreen, options.path.c_str());
+        application->startScale = options.scale;
         application->run();
         delete application;
     } catch (const std::exception& error) {

@@ -32,6 +32,12 @@ constexpr Option options[] = {
      [](StartOptions& o, const char*) { o.mute = true; }},
     {"--utf8", nullptr, nullptr, 0, viewerLine, "read the document as UTF-8 (as a file with a byte-order mark is)",
      [](StartOptions& o, const char*) { o.utf8 = true; }},
+    {"--scale", nullptr, "N", 0, viewerLine, "a resizable window N times 720 x 480 (N from 1 to 8), sharp pixels",
+     [](StartOptions& o, const char* value) {
+         // Anything but a whole number from 1 to 8 is refused after the loop.
+         const std::string text = value;
+         o.scale = text.size() == 1 && text[0] >= '1' && text[0] <= '8' ? text[0] - '0' : -1;
+     }},
     {"--pack", nullptr, "OUT", 0, packLine, "write OUT: this program with the document and song below inside",
      [](StartOptions& o, const char* value) { o.packOut = value; }},
     {"--document", nullptr, "FILE.nfo", 0, packLine, "with --pack: the document shown without FILE or readme.nfo",
@@ -67,6 +73,8 @@ constexpr KeyHelp keyHelp[] = {
     {"Ctrl+C, Ctrl+Insert", "copy the selection to the clipboard as UTF-8"},
     {"Escape with a selection", "clear the selection (the program goes on)"},
     {"click on an address", "open it (http, https, mail) with the desktop's opener"},
+    {"Ctrl+Plus, Ctrl+Minus", "a window one scale larger or smaller (1 to 8 times)"},
+    {"Ctrl+0", "the window back to 720 x 480"},
     {"Escape, closing the window", "quit"},
 };
 
@@ -141,6 +149,10 @@ bool parseStartOptions(int argc, const char* const* argv, StartOptions& result, 
             groupTaken[option->group] = index + 1;
         }
         option->apply(result, value);
+    }
+    if (result.scale < 0) {
+        error = "option '--scale' takes a whole number from 1 to 8";
+        return false;
     }
     if (result.packOut.empty() && (!result.packDocument.empty() || !result.packSong.empty())) {
         error = std::string("option '") + (result.packDocument.empty() ? "--song" : "--document") + "' goes with '--pack'";

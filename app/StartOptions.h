@@ -14,6 +14,7 @@ struct StartOptions {
     bool help = false;
     bool version = false;
     bool utf8 = false;  // documents are read as UTF-8
+    int scale = 0;      // --scale N, 1 to 8: a window N times 720 x 480; 0 when not given
     std::string path;  // UTF-8; empty when no document was named
     // --pack OUT [--document FILE.nfo] [--song FILE.xm]: write a packed copy instead of the show.
     std::string packOut, packDocument, packSong;

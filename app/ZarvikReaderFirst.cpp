@@ -54,6 +54,7 @@ void ZarvikReaderFirst::init() {
 
 void ZarvikReaderFirst::shutdown() {
     hooks::note("shutdown");
+    zoom_.release();
     xmPlay(nullptr, 0, 0);
     if (scene == nullptr) return;
     scene->releaseGL();
@@ -81,7 +82,9 @@ void ZarvikReaderFirst::update(double dt) {
     // Between frames, on the thread that reads the document for every frame.
     std::string dropped;
     if (takeDroppedPath(dropped)) hooks::note(showDrop(dropped, height));
+    zoom_.begin(windowSize.width, windowSize.height, width, height);
     if (!scene->update(dt)) running = false;
+    zoom_.end();
 }
 
 void ZarvikReaderFirst::onKey(int key) { keys_.push(key); }

@@ -25,4 +25,5 @@ public:
 private:
     KeyQueue keys_;
     MouseQueue mouse_;
+    ZoomPresenter zoom_;
 };

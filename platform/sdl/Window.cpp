@@ -37,7 +37,11 @@ constexpr KeyPair keyPairs[] = {
 };
 
 // Keys that count only with Ctrl held.
-constexpr KeyPair ctrlKeyPairs[] = {{SDLK_a, vk::A}, {SDLK_c, vk::C}, {SDLK_INSERT, vk::Insert}};
+constexpr KeyPair ctrlKeyPairs[] = {
+    {SDLK_a, vk::A},        {SDLK_c, vk::C},          {SDLK_INSERT, vk::Insert},       {SDLK_EQUALS, vk::Plus},
+    {SDLK_PLUS, vk::Plus},  {SDLK_KP_PLUS, vk::Add},  {SDLK_MINUS, vk::Minus},         {SDLK_KP_MINUS, vk::Subtract},
+    {SDLK_0, vk::Zero},     {SDLK_KP_0, vk::Numpad0},
+};
 
 // 0 for a key the program does not react to.
 int virtualKey(SDL_Keycode key, bool ctrl) {
@@ -184,6 +188,12 @@ void showWindow(Window* window) {
 
 void setWindowHandler(Window* window, WindowHandler* handler) { window->handler = handler; }
 
+void setWindowResizable(Window* window, bool resizable) {
+    SDL_SetWindowResizable(window->sdl, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void resizeWindow(Window* window, int width, int height) { SDL_SetWindowSize(window->sdl, width, height); }
+
 bool pumpOneEvent(Window* window) {
     {
         std::lock_guard<std::mutex> hold(eventPumpLock());
@@ -241,6 +251,12 @@ bool pumpOneEvent(Window* window) {
         case SDL_WINDOWEVENT:
             if (event.window.windowID == ownId && event.window.event == SDL_WINDOWEVENT_CLOSE)
                 deliver(window, {WindowEvent::Close, 0, 0});
+            if (event.window.windowID == ownId && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                WindowEvent resized{WindowEvent::Resized};
+                resized.x = event.window.data1;
+                resized.y = event.window.data2;
+                deliver(window, resized);
+            }
             break;
         case SDL_DROPCOMPLETE:
             window->dropTaken = false;

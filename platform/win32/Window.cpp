@@ -20,7 +20,9 @@ static_assert(windowedStyle == 0x06CA0000 && fullscreenStyle == 0x86000000 && ex
 // Key codes pass through as the system gives them: the table in Window.h is the system's.
 static_assert(vk::Escape == VK_ESCAPE && vk::PageUp == VK_PRIOR && vk::PageDown == VK_NEXT && vk::Up == VK_UP &&
               vk::Down == VK_DOWN && vk::M == 'M' && vk::F1 == VK_F1 && vk::F2 == VK_F2);
-static_assert(vk::A == 'A' && vk::C == 'C' && vk::Insert == VK_INSERT);
+static_assert(vk::A == 'A' && vk::C == 'C' && vk::Insert == VK_INSERT && vk::Plus == VK_OEM_PLUS &&
+              vk::Minus == VK_OEM_MINUS && vk::Zero == '0' && vk::Add == VK_ADD && vk::Subtract == VK_SUBTRACT &&
+              vk::Numpad0 == VK_NUMPAD0);
 
 bool deliver(Window* window, const WindowEvent& event) { return window->handler->onWindowEvent(event); }
 
@@ -61,6 +63,14 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_MOUSEMOVE:
             deliverMouse(window, WindowEvent::MouseMove, lParam);
             return 0;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) {
+                WindowEvent resized{WindowEvent::Resized};
+                resized.x = LOWORD(lParam);
+                resized.y = HIWORD(lParam);
+                deliver(window, resized);
+            }
+            break;
         case WM_SETCURSOR:
             if (window->hand && LOWORD(lParam) == HTCLIENT) {
                 SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32649)));  // IDC_HAND
@@ -145,6 +155,22 @@ void destroyWindow(Window* window) {
 }
 
 void showWindow(Window* window) { ShowWindow(window->hwnd, SW_SHOW); }
+
+void setWindowResizable(Window* window, bool resizable) {
+    LONG_PTR style = GetWindowLongPtrA(window->hwnd, GWL_STYLE);
+    if (style & WS_POPUP) return;  // full screen keeps its borderless frame
+    style = resizable ? (style | WS_THICKFRAME | WS_MAXIMIZEBOX) : (style & ~(WS_THICKFRAME | WS_MAXIMIZEBOX));
+    SetWindowLongPtrA(window->hwnd, GWL_STYLE, style);
+    SetWindowPos(window->hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void resizeWindow(Window* window, int width, int height) {
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(window->hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrA(window->hwnd, GWL_EXSTYLE)));
+    SetWindowPos(window->hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+}
 
 void setWindowHandler(Window* window, WindowHandler* handler) {
     window->handler = handler;
