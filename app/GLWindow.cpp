@@ -52,7 +52,11 @@ void GLWindow::createWindow() {
     const int scale = fullscreen ? 1 : std::clamp(startScale, minScale, maxScale);
     hwnd = platform::createWindow(title, width * scale, height * scale, fullscreen);
     if (hwnd == nullptr) throw SimpleError("createWindow failed!");
-    if (startScale > 0 && !fullscreen) platform::setWindowResizable(hwnd, true);
+    if (startScale > 0 && !fullscreen) {
+        // A resizing frame may take its border from the client area: the size is set again.
+        platform::setWindowResizable(hwnd, true);
+        platform::resizeWindow(hwnd, width * scale, height * scale);
+    }
     windowSize.width = width * scale;
     windowSize.height = height * scale;
 }
@@ -159,6 +163,7 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
     if (event.type == WindowEvent::Resized) {
         windowSize.width = event.x;
         windowSize.height = event.y;
+        hooks::note(("window size " + std::to_string(event.x) + "x" + std::to_string(event.y)).c_str());
         return false;
     }
     if (!glReady) {
@@ -206,7 +211,8 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
         case WindowEvent::ScreenSaver:
             return true;  // refused while the program runs
         case WindowEvent::Drop:
-            break;  // kept above, whenever it comes
+        case WindowEvent::Resized:
+            break;  // kept above, whenever they come
     }
     return false;
 }

@@ -65,6 +65,13 @@ void handleMouse(const MouseInput& input, const ViewState& view, DesktopRequests
                 }
                 break;
             case MouseInput::Release:
+                // The release's own place ends the run: moves just before it may have been
+                // merged into it.
+                if (sel.pressed && !(cell == sel.anchor && !sel.dragged)) {
+                    sel.dragged = true;
+                    sel.standing = true;
+                    sel.head = cell;
+                }
                 if (sel.pressed && !sel.dragged) {
                     sel.standing = false;
                     int line = 0;
