@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "app/FrameClock.h"
+#include "app/UserInput.h"
+#include "app/Zoom.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
 
@@ -25,6 +27,8 @@ public:
     virtual void update(double dt) { (void)dt; }
     // One key event (Windows virtual-key code), on the main thread.
     virtual void onKey(int key) { (void)key; }
+    // One left-button or pointer event over the client area, on the main thread.
+    virtual void onMouse(const MouseInput& input) { (void)input; }
 
     // Main thread: opens the window, runs the render thread and the message loop; returns when
     // the program is over, with the window destroyed and the display mode put back.
@@ -52,6 +56,11 @@ public:
     std::atomic<bool> running{false};    // the message loop runs while set
     std::atomic<bool> failed{false};     // the render thread ended on a fatal error (after its box)
     bool fullscreen;                     // asked for; once run has begun: really switched
+    DesktopRequests requests;            // the render thread's asks of the desktop
+    // --scale N: the window opens N times the picture's size and may be resized; 0 when not given
+    // (the fixed 720 x 480 window). Set before run.
+    int startScale = 0;
+    WindowSize windowSize;  // the client area, from the main thread's resize events
 
 private:
     // The window procedure: events reach the object through it once the window is shown.
@@ -67,11 +76,18 @@ private:
     void createWindow();
     void stopRenderThread();
     bool handleEvent(const platform::WindowEvent& event);
+    // Main thread, once a turn: the clipboard, the opener and the pointer as the scene asked.
+    void serveRequests();
 
     Procedure procedure_{*this};
     // A close request that came before glReady; main thread only. Acted on once set-up is
     // complete, since the default handling would leave the program running without a window.
     bool closePending_ = false;
+    bool handShown_ = false;  // main thread: the pointer shape last set
+    // Ctrl+Plus, Ctrl+Minus, Ctrl+0: true when the key was one of them.
+    bool zoomKey(const platform::WindowEvent& event);
+    // Main thread: a point of the window in the picture's pixels.
+    void toPicture(float& x, float& y) const;
     // Handed from the main thread to the render thread whole; a newer drop replaces an older one.
     std::atomic<std::string*> droppedPath_{nullptr};
 };

@@ -75,6 +75,7 @@ int zarvikMain(const std::vector<std::string>& arguments) {
     int status = 0;
     try {
         application = new ZarvikReaderFirst(fullscreen, options.path.c_str());
+        application->startScale = options.scale;
         application->run();
         // The render thread has shown its own box by now.
         if (application->failed) status = failureStatus;

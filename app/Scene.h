@@ -1,6 +1,8 @@
 // What the application drives: one scene, stepped and drawn on the render thread.
 #pragma once
 
+#include "app/UserInput.h"
+
 class Scene {
 public:
     // Releases everything the scene made, its GL objects too; the context is current.
@@ -13,4 +15,6 @@ public:
     // One key event, a Windows virtual-key code; the wheel arrives as Up or Down. Called on the
     // render thread just before the update that follows the key, never during one.
     virtual void onKey(int key) = 0;
+    // One mouse event, handed over as the keys are.
+    virtual void onMouse(const MouseInput& input) { (void)input; }
 };

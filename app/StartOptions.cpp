@@ -44,6 +44,12 @@ constexpr Option options[] = {
      [](StartOptions& o, const char*) { o.cp437 = true; }},
     {"--tabs", nullptr, "N", 0, viewerLine, "a tab goes to the next multiple of N columns (1 to 32), not one cell",
      [](StartOptions& o, const char* value) { o.tabs = parseTabs(value); }},
+    {"--scale", nullptr, "N", 0, viewerLine, "a resizable window N times 720 x 480 (N from 1 to 8), sharp pixels",
+     [](StartOptions& o, const char* value) {
+         // Anything but a whole number from 1 to 8 is refused after the loop.
+         const std::string text = value;
+         o.scale = text.size() == 1 && text[0] >= '1' && text[0] <= '8' ? text[0] - '0' : -1;
+     }},
     {"--pack", nullptr, "OUT", 0, packLine, "write OUT: this program with the document and song below inside",
      [](StartOptions& o, const char* value) { o.packOut = value; }},
     {"--document", nullptr, "FILE.nfo", 0, packLine, "with --pack: the document shown without FILE or readme.nfo",
@@ -77,6 +83,13 @@ constexpr KeyHelp keyHelp[] = {
     {"F2", "automatic scrolling on or off"},
     {"Space", "show the document now, with the flash the song's cue would give"},
     {"M", "music on or off (the song and the show go on)"},
+    {"drag with the left button", "select text by cells, across lines"},
+    {"Ctrl+A", "select the whole document"},
+    {"Ctrl+C, Ctrl+Insert", "copy the selection to the clipboard as UTF-8"},
+    {"Escape with a selection", "clear the selection (the program goes on)"},
+    {"click on an address", "open it (http, https, mail) with the desktop's opener"},
+    {"Ctrl+Plus, Ctrl+Minus", "a window one scale larger or smaller (1 to 8 times)"},
+    {"Ctrl+0", "the window back to 720 x 480"},
     {"Escape, closing the window", "quit"},
 };
 
@@ -154,6 +167,10 @@ bool parseStartOptions(int argc, const char* const* argv, StartOptions& result, 
     }
     if (result.tabs < 0) {
         error = "option '--tabs' takes a number of columns from 1 to 32";
+        return false;
+    }
+    if (result.scale < 0) {
+        error = "option '--scale' takes a whole number from 1 to 8";
         return false;
     }
     if (result.packOut.empty() && (!result.packDocument.empty() || !result.packSong.empty())) {

@@ -57,6 +57,7 @@ void ZarvikReaderFirst::init() {
 
 void ZarvikReaderFirst::shutdown() {
     hooks::note("shutdown");
+    zoom_.release();
     xmPlay(nullptr, 0, 0);
     if (scene == nullptr) return;
     scene->releaseGL();
@@ -69,6 +70,10 @@ void ZarvikReaderFirst::update(double dt) {
     hooks::noteFrame();
     if (hooks::faultRequested(hooks::Fault::UpdateThrows)) throw SimpleError("update failed!");
     for (int key; keys_.pop(key);) {
+        if (key == command::MouseTurn) {
+            if (MouseInput input; mouse_.pop(input)) scene->onMouse(input);
+            continue;
+        }
         hooks::noteKey("key", key);
         // The music's switch is the application's: the scene does not know the player's output.
         if (key == platform::vk::M) {
@@ -86,7 +91,9 @@ void ZarvikReaderFirst::update(double dt) {
             hooks::noteNumber("document lines", static_cast<long>(documentLineCount()));
     }
     const bool revealed = documentRevealed();
+    zoom_.begin(windowSize.width, windowSize.height, width, height);
     if (!scene->update(dt)) running = false;
+    zoom_.end();
     if (!revealed && documentRevealed()) {
         // Where the song stood tells a reveal by Space (before the cue) from the cue's own.
         const std::uint32_t position = xmGetPosition();
@@ -98,3 +105,7 @@ void ZarvikReaderFirst::update(double dt) {
 }
 
 void ZarvikReaderFirst::onKey(int key) { keys_.push(key); }
+
+void ZarvikReaderFirst::onMouse(const MouseInput& input) {
+    if (mouse_.push(input)) keys_.push(command::MouseTurn);
+}

@@ -16,10 +16,14 @@ public:
     // Main thread: the key waits in `keys` until the next update hands it to the scene, so a
     // key never meets a scene under construction, in a frame step or deleted.
     void onKey(int key) override;
+    // Main thread: waits in its own queue as the keys do.
+    void onMouse(const MouseInput& input) override;
 
     Scene* scene = nullptr;  // owned; exists from init to shutdown
     const char* path;        // not owned
 
 private:
     KeyQueue keys_;
+    MouseQueue mouse_;
+    ZoomPresenter zoom_;
 };

@@ -13,6 +13,10 @@ constexpr int Escape = 0x1B;
 constexpr int PageUp = 0x21, PageDown = 0x22, Up = 0x26, Down = 0x28;
 constexpr int Space = 0x20, M = 0x4D;
 constexpr int F1 = 0x70, F2 = 0x71;
+// Only with Ctrl held (the event's `ctrl`): select all, copy, copy.
+constexpr int A = 0x41, C = 0x43, Insert = 0x2D;
+// Only with Ctrl held: a larger, a smaller, the first scale (main keys and keypad).
+constexpr int Plus = 0xBB, Minus = 0xBD, Zero = 0x30, Add = 0x6B, Subtract = 0x6D, Numpad0 = 0x60;
 }  // namespace vk
 
 struct WindowEvent {
@@ -22,11 +26,17 @@ struct WindowEvent {
         Close,        // close box, Alt+F4, the window manager
         ScreenSaver,  // the system wants to start the screen saver or power the monitor down
         Drop,         // path: a file dropped onto the window (the first, when several were)
+        MouseDown,    // x, y: the left button pressed in the client area, pixels from its top left
+        MouseUp,      // x, y: the left button released (also outside, when pressed inside)
+        MouseMove,    // x, y: the pointer moved over the client area, or anywhere while pressed
+        Resized,      // x, y: the client area's new width and height
     };
     Type type;
     int key = 0;
     int wheel = 0;
     const char* path = nullptr;  // UTF-8; valid only while the event is delivered
+    int x = 0, y = 0;
+    bool ctrl = false;  // KeyDown: a Ctrl key was held
 };
 
 // Receives the window's events on the main thread. Returning true means the event was handled
@@ -54,6 +64,9 @@ void unregisterWindowClass(const char* className);
 Window* createWindow(const char* className, int width, int height, bool fullscreen);
 void destroyWindow(Window* window);
 void showWindow(Window* window);
+// A frame the user may resize and maximise (windowed only), and the client area set to a size.
+void setWindowResizable(Window* window, bool resizable);
+void resizeWindow(Window* window, int width, int height);
 
 // Events go to `handler` from now on; null stops delivery (events then take the default path).
 void setWindowHandler(Window* window, WindowHandler* handler);

@@ -10,6 +10,7 @@
 #include "document/Document.h"
 #include "gfx/TunedPi.h"
 #include "music/Xm.h"
+#include "scene/Pointer.h"
 #include "scene/ScenePasses.h"
 #include "scene/SceneState.h"
 
@@ -149,9 +150,11 @@ bool SceneIntro::update(double dt) {
         scene::drawRibbons(s, frame);
         scene::scrollStep(s.view, frame.height, static_cast<int>(documentLineCount()));
         scene::drawText(s, frame);
+        scene::drawSelection(s, frame);
         scene::drawIndicators(s, frame);
     }
     if (s.flash->active) drawFlash();
+    scene::pointerStep(s.view, window->requests);
     return true;
 }
 
@@ -165,5 +168,8 @@ bool documentRevealed() { return state().view.textShown; }
 
 void SceneIntro::onKey(int code) {
     scene::SceneState& s = state();
+    if (scene::handleSelectionKey(code, s.view, window->requests)) return;
     scene::handleKey(s.view, *s.flash, code);
 }
+
+void SceneIntro::onMouse(const MouseInput& input) { scene::handleMouse(input, state().view, window->requests); }

@@ -13,6 +13,7 @@ public:
     void initGL() override;
     void releaseGL() override;
     void onKey(int code) override;
+    void onMouse(const MouseInput& input) override;
 
 private:
     GLWindow* window;

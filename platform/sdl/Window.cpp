@@ -37,18 +37,28 @@ constexpr KeyPair keyPairs[] = {
     {SDLK_SPACE, vk::Space},
 };
 
+// Keys that count only with Ctrl held.
+constexpr KeyPair ctrlKeyPairs[] = {
+    {SDLK_a, vk::A},        {SDLK_c, vk::C},          {SDLK_INSERT, vk::Insert},       {SDLK_EQUALS, vk::Plus},
+    {SDLK_PLUS, vk::Plus},  {SDLK_KP_PLUS, vk::Add},  {SDLK_MINUS, vk::Minus},         {SDLK_KP_MINUS, vk::Subtract},
+    {SDLK_0, vk::Zero},     {SDLK_KP_0, vk::Numpad0},
+};
+
 // 0 for a key the program does not react to.
-int virtualKey(SDL_Keycode key) {
+int virtualKey(SDL_Keycode key, bool ctrl) {
     for (const KeyPair& pair : keyPairs)
         if (pair.sdl == key) return pair.vk;
+    if (ctrl)
+        for (const KeyPair& pair : ctrlKeyPairs)
+            if (pair.sdl == key) return pair.vk;
     return 0;
 }
 
-// Only keys, the wheel and window events matter; the rest would only fill the queue that the
+// Only keys, the mouse and window events matter; the rest would only fill the queue that the
 // main loop drains one event per turn.
 constexpr Uint32 ignoredEvents[] = {
-    SDL_KEYUP,           SDL_TEXTINPUT,      SDL_TEXTEDITING,   SDL_MOUSEMOTION,  SDL_MOUSEBUTTONDOWN,
-    SDL_MOUSEBUTTONUP,   SDL_FINGERDOWN,     SDL_FINGERUP,      SDL_FINGERMOTION, SDL_KEYMAPCHANGED,
+    SDL_KEYUP,           SDL_TEXTINPUT,      SDL_TEXTEDITING,
+    SDL_FINGERDOWN,     SDL_FINGERUP,      SDL_FINGERMOTION, SDL_KEYMAPCHANGED,
     SDL_JOYAXISMOTION,   SDL_JOYBUTTONDOWN,  SDL_JOYBUTTONUP,   SDL_CLIPBOARDUPDATE,
     SDL_DROPTEXT,        SDL_DROPBEGIN,      SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED,
 };
@@ -172,6 +182,12 @@ void showWindow(Window* window) {
 
 void setWindowHandler(Window* window, WindowHandler* handler) { window->handler = handler; }
 
+void setWindowResizable(Window* window, bool resizable) {
+    SDL_SetWindowResizable(window->sdl, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void resizeWindow(Window* window, int width, int height) { SDL_SetWindowSize(window->sdl, width, height); }
+
 bool pumpOneEvent(Window* window) {
     {
         std::lock_guard<std::mutex> hold(eventPumpLock());
@@ -183,8 +199,13 @@ bool pumpOneEvent(Window* window) {
     switch (event.type) {
         case SDL_KEYDOWN: {
             if (event.key.windowID != ownId) break;
-            const int key = virtualKey(event.key.keysym.sym);
-            if (key != 0) deliver(window, {WindowEvent::KeyDown, key, 0});
+            const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+            const int key = virtualKey(event.key.keysym.sym, ctrl);
+            if (key != 0) {
+                WindowEvent down{WindowEvent::KeyDown, key, 0};
+                down.ctrl = ctrl;
+                deliver(window, down);
+            }
             // System keys reach the default handling after the application has seen them:
             // Alt+F4 asks to close, as the window manager's close box does.
             if (event.key.keysym.sym == SDLK_F4 && (event.key.keysym.mod & KMOD_ALT) != 0)
@@ -198,9 +219,38 @@ bool pumpOneEvent(Window* window) {
             deliver(window, {WindowEvent::Wheel, 0, distance});
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.windowID != ownId || event.button.button != SDL_BUTTON_LEFT) break;
+            WindowEvent button{event.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::MouseDown : WindowEvent::MouseUp};
+            button.x = event.button.x;
+            button.y = event.button.y;
+            deliver(window, button);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            // Only the latest of a run of moves matters; taking them one per turn would let the
+            // pointer lag behind and keys wait behind it.
+            SDL_Event next;
+            while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+                   next.type == SDL_MOUSEMOTION && next.motion.windowID == event.motion.windowID)
+                SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION);
+            if (event.motion.windowID != ownId) break;
+            WindowEvent move{WindowEvent::MouseMove};
+            move.x = event.motion.x;
+            move.y = event.motion.y;
+            deliver(window, move);
+            break;
+        }
         case SDL_WINDOWEVENT:
             if (event.window.windowID == ownId && event.window.event == SDL_WINDOWEVENT_CLOSE)
                 deliver(window, {WindowEvent::Close, 0, 0});
+            if (event.window.windowID == ownId && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                WindowEvent resized{WindowEvent::Resized};
+                resized.x = event.window.data1;
+                resized.y = event.window.data2;
+                deliver(window, resized);
+            }
             break;
         case SDL_DROPCOMPLETE:
             window->dropTaken = false;

@@ -19,6 +19,7 @@ public:
     // Fetched once when the window is made: the class has CS_OWNDC, so it serves the window's life.
     HDC dc = nullptr;
     WindowHandler* handler = nullptr;
+    bool hand = false;  // the pointer shows a hand over the client area
 };
 
 // The module the program was started from; resources and the window class live there.

@@ -20,8 +20,19 @@ static_assert(windowedStyle == 0x06CA0000 && fullscreenStyle == 0x86000000 && ex
 // Key codes pass through as the system gives them: the table in Window.h is the system's.
 static_assert(vk::Escape == VK_ESCAPE && vk::PageUp == VK_PRIOR && vk::PageDown == VK_NEXT && vk::Up == VK_UP &&
               vk::Down == VK_DOWN && vk::Space == VK_SPACE && vk::M == 'M' && vk::F1 == VK_F1 && vk::F2 == VK_F2);
+static_assert(vk::A == 'A' && vk::C == 'C' && vk::Insert == VK_INSERT && vk::Plus == VK_OEM_PLUS &&
+              vk::Minus == VK_OEM_MINUS && vk::Zero == '0' && vk::Add == VK_ADD && vk::Subtract == VK_SUBTRACT &&
+              vk::Numpad0 == VK_NUMPAD0);
 
 bool deliver(Window* window, const WindowEvent& event) { return window->handler->onWindowEvent(event); }
+
+// Client coordinates are signed: with the mouse captured they run past the edges.
+void deliverMouse(Window* window, WindowEvent::Type type, LPARAM lParam) {
+    WindowEvent event{type};
+    event.x = static_cast<short>(LOWORD(lParam));
+    event.y = static_cast<short>(HIWORD(lParam));
+    deliver(window, event);
+}
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
@@ -33,8 +44,38 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             break;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
+        {
             // System keys go on to the default handling, so Alt+F4 still becomes WM_CLOSE.
-            deliver(window, {WindowEvent::KeyDown, static_cast<int>(wParam), 0});
+            WindowEvent down{WindowEvent::KeyDown, static_cast<int>(wParam), 0};
+            down.ctrl = GetKeyState(VK_CONTROL) < 0;
+            deliver(window, down);
+            break;
+        }
+        case WM_LBUTTONDOWN:
+            // Captured, so the release and the drag arrive from outside the window too.
+            SetCapture(hwnd);
+            deliverMouse(window, WindowEvent::MouseDown, lParam);
+            return 0;
+        case WM_LBUTTONUP:
+            ReleaseCapture();
+            deliverMouse(window, WindowEvent::MouseUp, lParam);
+            return 0;
+        case WM_MOUSEMOVE:
+            deliverMouse(window, WindowEvent::MouseMove, lParam);
+            return 0;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) {
+                WindowEvent resized{WindowEvent::Resized};
+                resized.x = LOWORD(lParam);
+                resized.y = HIWORD(lParam);
+                deliver(window, resized);
+            }
+            break;
+        case WM_SETCURSOR:
+            if (window->hand && LOWORD(lParam) == HTCLIENT) {
+                SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32649)));  // IDC_HAND
+                return TRUE;
+            }
             break;
         case WM_SYSCOMMAND:
             if ((wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) &&
@@ -117,6 +158,22 @@ void destroyWindow(Window* window) {
 }
 
 void showWindow(Window* window) { ShowWindow(window->hwnd, SW_SHOW); }
+
+void setWindowResizable(Window* window, bool resizable) {
+    LONG_PTR style = GetWindowLongPtrA(window->hwnd, GWL_STYLE);
+    if (style & WS_POPUP) return;  // full screen keeps its borderless frame
+    style = resizable ? (style | WS_THICKFRAME | WS_MAXIMIZEBOX) : (style & ~(WS_THICKFRAME | WS_MAXIMIZEBOX));
+    SetWindowLongPtrA(window->hwnd, GWL_STYLE, style);
+    SetWindowPos(window->hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+}
+
+void resizeWindow(Window* window, int width, int height) {
+    RECT outer{0, 0, width, height};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrA(window->hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrA(window->hwnd, GWL_EXSTYLE)));
+    SetWindowPos(window->hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+}
 
 void setWindowHandler(Window* window, WindowHandler* handler) {
     window->handler = handler;

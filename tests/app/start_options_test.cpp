@@ -124,7 +124,7 @@ TEST(StartOptions, MisusesNameTheOption) {
 }
 
 TEST(StartOptions, UsageFollowsTheTable) {
-    EXPECT_EQ(usageLine(), "usage: zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--] [FILE]");
+    EXPECT_EQ(usageLine(), "usage: zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--scale N] [--] [FILE]");
     EXPECT_NE(helpText().find("\n       zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8]\n"),
               std::string::npos);
     const std::string help = helpText();
@@ -133,6 +133,32 @@ TEST(StartOptions, UsageFollowsTheTable) {
         EXPECT_NE(help.find(named), std::string::npos) << named;
     EXPECT_EQ(help.back(), '\n');
     EXPECT_EQ(versionLine().rfind("zarvik-reader ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartOptions, ScaleIsAWholeNumberFromOneToEight) {
+    const std::pair<std::vector<const char*>, int> accepted[] = {
+        {{}, 0}, {{"--scale", "1"}, 1}, {{"--scale=8"}, 8}, {{"--scale", "2", "art.nfo"}, 2},
+        {{"art.nfo", "--scale=3", "--window"}, 3},
+    };
+    for (const auto& [args, scale] : accepted) {
+        const Parsed p = parse(args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.options.scale, scale);
+    }
+    const std::vector<const char*> refused[] = {
+        {"--scale", "0"}, {"--scale", "9"}, {"--scale=12"}, {"--scale", "-1"}, {"--scale", "2x"}, {"--scale="},
+        {"--scale", "two"},
+    };
+    for (const auto& args : refused) {
+        const Parsed p = parse(args);
+        EXPECT_FALSE(p.ok) << args.back();
+        EXPECT_EQ(p.error, "option '--scale' takes a whole number from 1 to 8") << args.back();
+    }
+    EXPECT_EQ(parse({"--scale"}).error, "option '--scale' needs N");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ def main(readme_path, version, reader, xm):
     help_keys = [tuple(re.split(r"\s{2,}", line.strip(), maxsplit=1)) for line in keys.splitlines() if line]
     check(table == help_keys, "README keys %r, --help keys %r" % (table, help_keys))
 
-    usage = "usage: zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--] [FILE]\n"
+    usage = "usage: zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--scale N] [--] [FILE]\n"
     for args, reason in ((["--bogus"], "unknown option '--bogus'"),
                          (["--window", "--fullscreen", "a.nfo"], "options '--window' and '--fullscreen' exclude each other"),
                          (["a.nfo", "--mute=1"], "option '--mute' takes no value")):

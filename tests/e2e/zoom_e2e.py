@@ -1,0 +1,138 @@
+"""The picture enlarged for large screens: --scale N opens an N-times window drawing the same
+picture with every pixel an N x N square, Ctrl+Plus, Ctrl+Minus and Ctrl+0 resize the window, a
+window resized by hand shows the largest whole scale centred on black, and the mouse follows.
+One case per run: zoom_e2e.py CASE TOOLS... CLIPBOARD_PROBE"""
+
+import os
+import subprocess
+import sys
+
+from harness import Session, check, run_case, wait_for
+from mouse_e2e import MouseTools, wait_clipboard
+from scene_e2e import Shot
+from viewer_e2e import TITLE, VSYNC_WARNING
+
+W, H = 720, 480
+
+
+def start(s, t, scale, lines):
+    path = os.path.join(s.directory, "art.nfo")
+    with open(path, "wb") as file:
+        file.write(b"".join(line + b"\r\n" for line in lines))
+    vsync = s.reference_box(*VSYNC_WARNING)
+    s.start_viewer(t.faults, arguments=("--window", "--scale", str(scale), path))
+    box = s.wait_box("Warning")
+    s.expect_box_shows(box, vsync)
+    s.answer(box, "Return")
+    s.wait_trace("init")
+    return wait_for("the viewer's window", lambda: (s.mapped(TITLE) or [None])[0])
+
+
+def window_of_size(s, width, height):
+    def sized():
+        windows = s.mapped(TITLE)
+        return windows[0] if windows and (windows[0].width, windows[0].height) == (width, height) else None
+    window = wait_for("a %dx%d window" % (width, height), sized)
+    # Wholly on the screen, or it cannot be read back.
+    subprocess.run(["xdotool", "windowmove", window.id, "0", "0"], env=s.env, check=True)
+    return wait_for("the window on the screen", lambda: (lambda w: w if w and (w.x, w.y) == (0, 0) else None)(sized()))
+
+
+def shot(s, window, count=[0]):
+    count[0] += 1
+    path = os.path.join(s.directory, "zoom%03d.ppm" % count[0])
+    check(s.probe("ppm", window.id, path) is not None, "no screenshot of the window")
+    return Shot(path)
+
+
+def blocky(picture, scale, x0, y0):
+    """Every pixel of the enlarged picture is one of scale x scale equal ones."""
+    for y in range(y0, y0 + H * scale, scale):
+        for x in range(x0, x0 + W * scale, scale):
+            first = picture.at(x, y)
+            for dy in range(scale):
+                for dx in range(scale):
+                    if picture.at(x + dx, y + dy) != first:
+                        return False
+    return True
+
+
+def black_outside(picture, x0, y0, scale):
+    inside_x, inside_y = range(x0, x0 + W * scale), range(y0, y0 + H * scale)
+    return all(picture.at(x, y) == (0, 0, 0) for y in range(0, picture.height, 3) for x in range(0, picture.width, 3)
+               if x not in inside_x or y not in inside_y)
+
+
+def revealed_bar(picture, scale, x0=0, y0=0):
+    """Revealed (the ribbons darken the left of the picture) with the document's first line, 80
+    full blocks, at the top of the enlarged picture."""
+    def at(x, y):
+        return sum(picture.at(x0 + x * scale, y0 + y * scale))
+    dark = sorted(at(x, y) for y in range(150, 400, 10) for x in range(20, 480, 10))
+    return dark[len(dark) // 2] < 80 and any(all(at(x, y) > 300 for x in range(9, 489, 4)) for y in range(0, 12))
+
+
+def wait_picture(s, window, what, condition):
+    return wait_for(what, lambda: (lambda p: p if condition(p) else None)(shot(s, window)))
+
+
+BAR = [b"\xdb" * 80, b"Hello at scale two", b"third"]
+
+
+def case_scale_two_opens_a_window_twice_as_large(t):
+    with Session(t, 2400, 1600) as s:
+        window = start(s, t, 2, BAR)
+        window = window_of_size(s, 2 * W, 2 * H)
+        # Screenshots are taken between frames as they come: the test waits for a whole one.
+        wait_picture(s, window, "the document drawn in 2 x 2 squares", lambda p: revealed_bar(p, 2) and blocky(p, 2, 0, 0))
+        # The keys: one scale smaller, one larger, and back to the picture's own size.
+        s.focus(window)
+        s.keys("ctrl+minus")
+        window = window_of_size(s, W, H)
+        wait_for("the picture at its own size", lambda: revealed_bar(shot(s, window), 1))
+        s.keys("ctrl+plus")
+        window = window_of_size(s, 2 * W, 2 * H)
+        s.keys("ctrl+plus")
+        window = window_of_size(s, 3 * W, 3 * H)
+        wait_picture(s, window, "the document drawn in 3 x 3 squares", lambda p: revealed_bar(p, 3) and blocky(p, 3, 0, 0))
+        s.keys("ctrl+0")
+        window = window_of_size(s, W, H)
+        s.keys("Escape")
+        check(s.wait_exit() == 0, "exit code not 0")
+
+
+def case_resized_window_shows_the_largest_scale_centred(t):
+    with Session(t, 2400, 1600) as s:
+        window = start(s, t, 1, BAR)
+        window = window_of_size(s, W, H)
+        subprocess.run(["xdotool", "windowsize", window.id, "1600", "1000"], env=s.env, check=True)
+        window = window_of_size(s, 1600, 1000)
+        # Scale 2 (1440 x 960) with 80 columns of black at each side and 20 rows above and below.
+        wait_picture(s, window, "the document in 2 x 2 squares, centred on black",
+                     lambda p: revealed_bar(p, 2, 80, 20) and blocky(p, 2, 80, 20) and black_outside(p, 80, 20, 2))
+        # At rest, automatic scrolling off, before the mouse aims at a line.
+        s.focus(window)
+        s.keys("F2")
+
+        def text_rows(p):
+            # Where the glyphs are lit (their colours drift with time, their places do not).
+            return [sum(p.at(80 + 2 * x, 20 + 2 * y)) > 300 for y in range(0, 30) for x in range(8, 120, 2)]
+
+        def resting():
+            a = text_rows(shot(s, window))
+            return a == text_rows(shot(s, window)) and a[1 * 56 + 2] and not a[0]
+        wait_for("the document at rest", resting)
+        # The mouse follows: a drag over "Hello" on line 1, in window pixels at that scale.
+        y = 20 + 2 * (1 + 8 + 4)
+        subprocess.run(["xdotool", "mousemove", "--window", window.id, str(80 + 2 * (8 + 3)), str(y), "mousedown", "1",
+                        "mousemove", "--window", window.id, str(80 + 2 * (8 + 6 * 4 + 3)), str(y), "mouseup", "1"],
+                       env=s.env, check=True)
+        s.focus(window)
+        s.keys("ctrl+c")
+        wait_clipboard(s, t, "Hello", "a drag at scale 2")
+        s.keys("Escape", "Escape")
+        check(s.wait_exit() == 0, "exit code not 0")
+
+
+if __name__ == "__main__":
+    sys.exit(run_case(globals(), sys.argv, MouseTools))

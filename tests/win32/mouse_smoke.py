@@ -1,0 +1,141 @@
+"""The Windows viewer's mouse under Wine: a drag selects, Ctrl+C puts the text on the clipboard as
+CF_UNICODETEXT with CRLF line ends (read back by a Windows program), Escape first clears the
+selection, and a click opens a web address with the shell, which reaches the opener found first on
+PATH (a fake recording its arguments).
+
+usage: mouse_smoke.py CASE zarvik-reader.exe win32probe.exe zarvik-xm.exe song.xm clipprobe.exe"""
+
+import os
+import stat
+import subprocess
+import sys
+
+from reader_smoke import Session, Tools, check, run_case, viewer_window, wait_for, watch_reveal
+
+LEFT, ADVANCE, LINE = 8, 6, 8
+LINES = [b"Hello from the reader \xc9\xcd\xbb \xb0\xb1\xb2 box", b"second line of text",
+         b"web: https://example.org/a?b=1&c=2 ends", b"bare www.example.com/x, then"]
+
+
+class MouseTools(Tools):
+    def __init__(self, reader, probe, xm, song, clipboard):
+        super().__init__(reader, probe, xm, song)
+        self.clipboard = os.path.abspath(clipboard)
+
+
+def start(s, t):
+    path = os.path.join(s.directory, "art.nfo")
+    with open(path, "wb") as f:
+        f.write(b"".join(line + b"\r\n" for line in LINES))
+    s.start_viewer(path)
+    s.answer("<3", "&No")
+    window = viewer_window(s)
+    watch_reveal(s, window)
+    s.key("F2")
+    x, y = window["origin"]
+    # At rest: line 0's glyphs lit on the first rows and standing still (their colours drift);
+    # only the text's columns, left of the arrows.
+    def lit():
+        return [sum(p) > 300 for p in s.pixels(x + 8, y, 460, 16)]
+
+    def resting():
+        a = lit()
+        return sum(a[:460 * 9]) > 40 and a == lit()
+    wait_for("the document at rest", resting)
+    return window
+
+
+def pointer(s, window, *steps):
+    x0, y0 = window["origin"]
+    command = ["xdotool"]
+    for step in steps:
+        if step[0] == "move":
+            command += ["mousemove", str(x0 + LEFT + ADVANCE * step[2] + 3), str(y0 + 1 + LINE * step[1] + 4)]
+        else:
+            command += ["mouse" + step[0], "1"]
+    subprocess.run(command, env=s.env, stderr=subprocess.DEVNULL, check=True)
+
+
+def inverted(s, window, line, first, last):
+    x0, y0 = window["origin"]
+    pixels = s.pixels(x0 + LEFT + ADVANCE * first, y0 + 2 + LINE * line, ADVANCE * (last - first + 1), LINE - 2)
+    return sum(1 for p in pixels if min(p) > 150) / len(pixels)
+
+
+def clipboard(s, t):
+    result = subprocess.run(["wine", t.clipboard], env=s.env, stdin=subprocess.DEVNULL, capture_output=True)
+    return result.stdout.decode("utf-8") if result.returncode == 0 else None
+
+
+def case_drag_copies_as_unicode_text(t):
+    with Session(t, sound=False) as s:
+        window = start(s, t)
+        pointer(s, window, ("move", 0, 6), ("down",), ("move", 0, 20), ("move", 1, 5), ("up",))
+        wait_for("the band", lambda: inverted(s, window, 0, 6, 30) > 0.6 and inverted(s, window, 1, 0, 5) > 0.6)
+        s.key("ctrl+c")
+        expected = "from the reader \u2554\u2550\u2557 \u2591\u2592\u2593 box\r\nsecond"
+        wait_for("the clipboard to hold the selection", lambda: clipboard(s, t) == expected)
+        s.key("Escape")
+        wait_for("the band to go", lambda: inverted(s, window, 0, 6, 30) < 0.2)
+        check(s.viewer.poll() is None, "Escape with a selection ended the program")
+        s.key("Escape")
+        check(s.wait_for_exit() == 0, "exit code not 0")
+
+
+def case_click_opens_through_the_shell(t):
+    with Session(t, sound=False) as s:
+        log = os.path.join(s.directory, "opened")
+        folder = os.path.join(s.directory, "bin")
+        os.mkdir(folder)
+        # The shell hands web addresses to the desktop's opener.
+        for name in ("xdg-open",):
+            script = os.path.join(folder, name)
+            with open(script, "w") as f:
+                f.write('#!/bin/sh\nprintf "%%s:%%s\\n" "$#" "$1" >> "%s"\n' % log)
+            os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR)
+        s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
+        window = start(s, t)
+
+        def opened():
+            try:
+                with open(log) as f:
+                    return f.read().splitlines()
+            except FileNotFoundError:
+                return []
+        # As a hand does: the pointer comes to rest on the address, then clicks.
+        pointer(s, window, ("move", 2, 10))
+        pointer(s, window, ("down",), ("up",))
+        wait_for("the web address opened", lambda: opened() == ["1:https://example.org/a?b=1&c=2"])
+        pointer(s, window, ("move", 3, 8))
+        pointer(s, window, ("down",), ("up",))
+        wait_for("the bare address opened", lambda: len(opened()) == 2)
+        check(opened()[1] == "1:https://www.example.com/x", "opened %r" % opened())
+        s.key("Escape")
+        check(s.wait_for_exit() == 0, "exit code not 0")
+
+
+def case_scale_two_window_draws_sharp_pixels(t):
+    with Session(t, 2000, 1400, sound=False) as s:
+        path = os.path.join(s.directory, "art.nfo")
+        with open(path, "wb") as f:
+            f.write(b"".join(line + b"\r\n" for line in LINES))
+        s.start_viewer("--window", "--scale", "2", path)
+        window = viewer_window(s)
+        check(window["client"] == [1440, 960], "client area %r" % window["client"])
+        x, y = window["origin"]
+
+        def sharp(pixels):
+            # Revealed (dark ribbons, text) and every pixel one of 2 x 2 equal ones.
+            rows = [pixels[r * 1440:(r + 1) * 1440] for r in range(960)]
+            dark = sum(1 for p in pixels[::7] if sum(p) < 60) / len(pixels[::7])
+            return dark > 0.25 and len(set(pixels)) > 200 and all(rows[r][c] == rows[r][c + 1] == rows[r + 1][c] == rows[r + 1][c + 1]
+                                       for r in range(0, 960, 2) for c in range(0, 1440, 2))
+        wait_for("the document drawn in 2 x 2 squares", lambda: sharp(s.pixels(x, y, 1440, 960)))
+        s.key("ctrl+minus")
+        wait_for("the window at 720 x 480", lambda: viewer_window(s)["client"] == [720, 480])
+        s.key("Escape")
+        check(s.wait_for_exit() == 0, "exit code not 0")
+
+
+if __name__ == "__main__":
+    sys.exit(run_case(globals(), sys.argv, MouseTools))
