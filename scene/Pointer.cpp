@@ -106,7 +106,7 @@ bool handleSelectionKey(int code, const ViewState& view, DesktopRequests& reques
         case command::Copy:
             if (sel.standing)
                 DesktopRequests::hand(requests.clipboard,
-                                      selectedText(sel, document.lines.data(), lines, platform::lineEnd));
+                                      selectedText(sel, [](int j) { return documentLine(static_cast<std::size_t>(j)); }, lines, platform::lineEnd));
             break;
         case platform::vk::Escape:
             sel.standing = sel.pressed = sel.dragged = false;

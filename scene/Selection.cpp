@@ -34,19 +34,25 @@ Span selectedSpan(const Selection& selection, int line, const char* text) {
     return span;
 }
 
-std::string selectedText(const Selection& selection, const char* const* lines, int lineCount, const char* lineEnd) {
+std::string selectedText(const Selection& selection, const std::function<const char*(int)>& line, int lineCount,
+                         const char* lineEnd) {
     std::string out;
     if (!selection.standing || lineCount <= 0) return out;
     const int first = std::max(selection.first().line, 0), last = std::min(selection.last().line, lineCount - 1);
     for (int j = first; j <= last; ++j) {
         if (j > first) out += lineEnd;
-        const Span span = selectedSpan(selection, j, lines[j]);
+        const char* text = line(j);
+        const Span span = selectedSpan(selection, j, text);
         for (int i = span.begin; i < span.end; ++i) {
             char character[4];
-            out.append(character, utf8ForCp437(static_cast<unsigned char>(lines[j][i]), character));
+            out.append(character, utf8ForCp437(static_cast<unsigned char>(text[i]), character));
         }
     }
     return out;
+}
+
+std::string selectedText(const Selection& selection, const char* const* lines, int lineCount, const char* lineEnd) {
+    return selectedText(selection, [lines](int j) { return lines[j]; }, lineCount, lineEnd);
 }
 
 }  // namespace scene

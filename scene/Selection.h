@@ -2,6 +2,7 @@
 // arithmetic over the view's layout: the drawing pass and the mouse share these numbers.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace scene {
@@ -44,7 +45,10 @@ struct Span {
 Span selectedSpan(const Selection& selection, int line, const char* text);
 
 // The selected text as UTF-8, each byte through the code-page-437 table, lines joined by
-// `lineEnd`. `lines` holds lineCount NUL-terminated lines.
+// `lineEnd`. `line(j)` answers line j of lineCount NUL-terminated lines (only the selected ones
+// are asked for); `lines` holds them all.
+std::string selectedText(const Selection& selection, const std::function<const char*(int)>& line, int lineCount,
+                         const char* lineEnd);
 std::string selectedText(const Selection& selection, const char* const* lines, int lineCount, const char* lineEnd);
 
 }  // namespace scene
