@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "BmpFile.h"
-#include "IcoFile.h"
+#include "formats/BmpFile.h"
+#include "formats/IcoFile.h"
 #include "PngFile.h"
 #include "TextSources.h"
 
@@ -140,7 +140,7 @@ int run(int argc, char** argv) {
                   resgen::encodePng(resgen::scaled(icon->second, scale)));
     std::vector<Image> icons;
     for (int scale : iconScales) icons.push_back(resgen::scaled(icon->second, scale));
-    Bytes ico = resgen::encodeIco(icons);
+    Bytes ico = resgen::encodeIco(icons, [](const Image& image) { return resgen::encodePng(image); });
     writeFile(out + "/app.ico", ico);
     // Windows programs carry it as APP_ICON; elsewhere the window takes it from the table.
     embedded.push_back({"ResourceIcon", iconId, std::move(ico)});

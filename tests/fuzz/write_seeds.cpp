@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/Payload.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 
