@@ -15,13 +15,6 @@
 
 namespace scene {
 
-SceneState& state() {
-    // Never destroyed: the render thread may still draw from it while another thread ends the
-    // process, and the GL objects it holds are not for the exiting thread to delete.
-    static SceneState& instance = *new SceneState;
-    return instance;
-}
-
 namespace {
 
 // Deletes, in the order the scene was designed to tear down, whatever exists.
@@ -151,7 +144,7 @@ bool SceneIntro::update(double dt) {
         scene::drawText(s, frame);
         scene::drawIndicators(s, frame);
     }
-    if (s.flash->active) drawFlash();
+    if (s.flash->active) scene::drawFlash(s);
     return true;
 }
 

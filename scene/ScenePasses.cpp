@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "document/Document.h"
-#include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
 
 namespace scene {
@@ -197,10 +196,8 @@ void drawIndicators(SceneState& s, const FrameInputs& frame) {
     nudgeStep(v);
 }
 
-}  // namespace scene
-
-void drawFlash() {
-    Flash& flash = *scene::state().flash;
+void drawFlash(SceneState& s) {
+    Flash& flash = *s.flash;
     flash.step();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -218,3 +215,5 @@ void drawFlash() {
     glColor4f(1, 1, 1, 1);
     glDisable(GL_BLEND);
 }
+
+}  // namespace scene
