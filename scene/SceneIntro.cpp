@@ -10,6 +10,7 @@
 #include "document/Document.h"
 #include "gfx/TunedPi.h"
 #include "music/Xm.h"
+#include "resources/ResourceIds.h"
 #include "scene/ScenePasses.h"
 #include "scene/SceneState.h"
 
@@ -52,12 +53,12 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
     scene::SceneState& s = state();
     scene::fillBounceTable(s.bounceTable);
     try {
-        s.fontTexture = gfx::loadTexture(2, GL_CLAMP);
-        s.autoScrollTexture = gfx::loadTexture(7, GL_CLAMP);
-        s.redTexture = gfx::loadTexture(3, GL_REPEAT);
-        s.greenTexture = gfx::loadTexture(4, GL_REPEAT);
-        s.blueTexture = gfx::loadTexture(5, GL_REPEAT);
-        s.arrowTexture = gfx::loadTexture(6, GL_CLAMP);
+        s.fontTexture = gfx::loadTexture(resource::atlas, GL_CLAMP);
+        s.autoScrollTexture = gfx::loadTexture(resource::autoScroll, GL_CLAMP);
+        s.redTexture = gfx::loadTexture(resource::checkerRed, GL_REPEAT);
+        s.greenTexture = gfx::loadTexture(resource::checkerGreen, GL_REPEAT);
+        s.blueTexture = gfx::loadTexture(resource::checkerBlue, GL_REPEAT);
+        s.arrowTexture = gfx::loadTexture(resource::arrow, GL_CLAMP);
         s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, 2.0f);
         s.textBatch = std::make_unique<gfx::TextBatch>(*s.font);
         s.flash = std::make_unique<Flash>(0.0625f);

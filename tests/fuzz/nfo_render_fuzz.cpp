@@ -16,11 +16,11 @@
 #include "Render.h"
 #include "document/Document.h"
 #include "platform/common/EmbeddedTable.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
 constexpr std::size_t optionBytes = 8;
-constexpr int atlasResource = 2;  // zarvik-nfo's own choice
 constexpr int lineHeight = nfo::lineHeight, advance = 6, cellSize = 8;
 constexpr std::size_t lineBytes = 81;
 // The program holds one band at a time and draws up to nfo::maxPicturePixels; here the whole
@@ -34,7 +34,7 @@ void fail(const char* what) {
 
 const resgen::Image& atlas() {
     static const resgen::Image loaded = [] {
-        const platform::EmbeddedResource* resource = platform::embedded::find(platform::ResourceBitmap, atlasResource);
+        const platform::EmbeddedResource* resource = platform::embedded::find(platform::ResourceBitmap, resource::atlas);
         const std::optional<resgen::Image> decoded =
             resource != nullptr ? resgen::decodeBmp24(resource->data, resource->size) : std::nullopt;
         if (!decoded) fail("no glyph atlas");
