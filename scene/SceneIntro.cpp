@@ -13,6 +13,7 @@
 #include "resources/ResourceIds.h"
 #include "scene/ScenePasses.h"
 #include "scene/SceneState.h"
+#include "scene/TextLayout.h"
 
 namespace scene {
 
@@ -59,7 +60,7 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
         s.greenTexture = gfx::loadTexture(resource::checkerGreen, GL_REPEAT);
         s.blueTexture = gfx::loadTexture(resource::checkerBlue, GL_REPEAT);
         s.arrowTexture = gfx::loadTexture(resource::arrow, GL_CLAMP);
-        s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, 2.0f);
+        s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, float{textLayout::cell - textLayout::advance});
         s.textBatch = std::make_unique<gfx::TextBatch>(*s.font);
         s.flash = std::make_unique<Flash>(0.0625f);
         s.icosahedron = std::make_unique<gfx::Icosahedron>(gfx::Color4{0.9f, 0.9f, 0.9f, 0.6f},

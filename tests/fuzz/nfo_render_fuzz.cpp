@@ -16,12 +16,13 @@
 #include "Render.h"
 #include "document/Document.h"
 #include "platform/common/EmbeddedTable.h"
+#include "scene/TextLayout.h"
 #include "resources/ResourceIds.h"
 
 namespace {
 
 constexpr std::size_t optionBytes = 8;
-constexpr int lineHeight = nfo::lineHeight, advance = 6, cellSize = 8;
+constexpr int lineHeight = nfo::lineHeight, advance = textLayout::advance, cellSize = textLayout::cell;
 constexpr std::size_t lineBytes = 81;
 // The program holds one band at a time and draws up to nfo::maxPicturePixels; here the whole
 // picture is held, for the checks, and kept within 4 M pixels (16 MB) so that inputs stay quick.
