@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "formats/LittleEndian.h"
+
 namespace payload {
 namespace {
 
@@ -15,22 +17,6 @@ std::uint64_t fnv1a(const unsigned char* data, std::size_t size, std::uint64_t h
     return hash;
 }
 
-void put32(unsigned char* at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-void put64(unsigned char* at, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-std::uint32_t get32(const unsigned char* at) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = value << 8 | at[i];
-    return value;
-}
-std::uint64_t get64(const unsigned char* at) {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | at[i];
-    return value;
-}
 
 // Layout: document size, song size, flags, then the checksum of the parts and those 12 bytes.
 std::uint64_t checksumOf(const unsigned char* parts, std::size_t partsSize, const unsigned char* fields) {
@@ -44,10 +30,10 @@ std::vector<unsigned char> build(const Contents& contents) {
     out.insert(out.end(), contents.song.begin(), contents.song.end());
     const std::size_t partsSize = out.size();
     unsigned char trailer[trailerSize] = {};
-    put32(trailer, static_cast<std::uint32_t>(contents.document.size()));
-    put32(trailer + 4, static_cast<std::uint32_t>(contents.song.size()));
-    put32(trailer + 8, contents.flags);
-    put64(trailer + 16, checksumOf(out.data(), partsSize, trailer));
+    le::write32(trailer, static_cast<std::uint32_t>(contents.document.size()));
+    le::write32(trailer + 4, static_cast<std::uint32_t>(contents.song.size()));
+    le::write32(trailer + 8, contents.flags);
+    le::write64(trailer + 16, checksumOf(out.data(), partsSize, trailer));
     std::memcpy(trailer + 24, magic, sizeof magic);
     out.insert(out.end(), trailer, trailer + trailerSize);
     return out;
@@ -56,11 +42,11 @@ std::vector<unsigned char> build(const Contents& contents) {
 std::optional<Location> locate(const unsigned char* trailer, std::uint64_t fileSize) {
     if (fileSize < trailerSize || std::memcmp(trailer + 24, magic, sizeof magic) != 0) return std::nullopt;
     Location location{};
-    location.documentSize = get32(trailer);
-    location.songSize = get32(trailer + 4);
-    location.flags = get32(trailer + 8);
-    location.checksum = get64(trailer + 16);
-    if (get32(trailer + 12) != 0 || location.documentSize > maximumPart || location.songSize > maximumPart)
+    location.documentSize = le::read32(trailer);
+    location.songSize = le::read32(trailer + 4);
+    location.flags = le::read32(trailer + 8);
+    location.checksum = le::read64(trailer + 16);
+    if (le::read32(trailer + 12) != 0 || location.documentSize > maximumPart || location.songSize > maximumPart)
         return std::nullopt;
     const std::uint64_t payloadSize = std::uint64_t(location.documentSize) + location.songSize + trailerSize;
     if (payloadSize > fileSize) return std::nullopt;
@@ -70,9 +56,9 @@ std::optional<Location> locate(const unsigned char* trailer, std::uint64_t fileS
 
 std::optional<Contents> unpack(const Location& location, const unsigned char* parts) {
     unsigned char fields[12];
-    put32(fields, location.documentSize);
-    put32(fields + 4, location.songSize);
-    put32(fields + 8, location.flags);
+    le::write32(fields, location.documentSize);
+    le::write32(fields + 4, location.songSize);
+    le::write32(fields + 8, location.flags);
     if (checksumOf(parts, std::size_t(location.documentSize) + location.songSize, fields) != location.checksum)
         return std::nullopt;
     Contents contents;

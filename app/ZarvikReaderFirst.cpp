@@ -16,14 +16,13 @@
 #include "gfx/Texture.h"
 #include "music/Xm.h"
 #include "platform/Window.h"
+#include "resources/ResourceIds.h"
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
 
 namespace {
 // The test build's missing-bitmap fault asks for this one, which the program does not have.
 constexpr int missingBitmapResource = 99;
-// The song: raw-data resource 1 of the program itself.
-constexpr std::uintptr_t songResource = 1;
 
 // A drop is one input, not the program: one that cannot be read for any reason, memory included,
 // is refused as one that does not open is, and the shown document stays.
@@ -50,7 +49,7 @@ void ZarvikReaderFirst::init() {
     if (const payload::Contents* packed = packed::packedSong())
         xmPlay(packed->song.data(), static_cast<std::uint32_t>(packed->song.size()), XM_SOURCE_MEMORY);
     else
-        xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
+        xmPlay(reinterpret_cast<const void*>(std::uintptr_t{resource::song}), 0, 0);
     if (xmGetMute() != 0) hooks::note("music muted");
     hooks::note("init");
 }

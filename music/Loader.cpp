@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/LittleEndian.h"
 #include "music/Internal.h"
 
 namespace xm {
@@ -115,9 +116,6 @@ void explainRefusal() {
     }
 }
 
-std::uint32_t u16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
-std::uint32_t u32(const std::uint8_t* p) { return u16(p) | u16(p + 2) << 16; }
-
 // The 32-bit arithmetic of the file's fields, wrapped as two's complement on purpose: a
 // header size that does not fit makes a seek the source ignores, never a wild position.
 std::int32_t wrap32(std::uint32_t v) { return static_cast<std::int32_t>(v); }
@@ -144,9 +142,9 @@ struct SampleHeader {
 
 SampleHeader parseSampleHeader(const std::uint8_t* b) {
     SampleHeader h{};
-    h.length = u32(b);
-    h.loopStart = u32(b + 4);
-    h.loopLength = u32(b + 8);
+    h.length = le::read32(b);
+    h.loopStart = le::read32(b + 4);
+    h.loopLength = le::read32(b + 8);
     h.volume = b[12];
     h.finetune = static_cast<std::int8_t>(b[13]);
     h.type = b[14];
@@ -256,9 +254,9 @@ bool loadInstrument(Instrument& ins, int number) {
     const std::int64_t at = sourcePosition();
     std::uint8_t start[instrumentStartBytes] = {};
     readSource(start, instrumentStartBytes);
-    const std::uint32_t headerSize = u32(start);
+    const std::uint32_t headerSize = le::read32(start);
     const int sampleCount = start[27];
-    const std::uint32_t sampleHeaderSize = u32(start + 29);
+    const std::uint32_t sampleHeaderSize = le::read32(start + 29);
     std::int32_t bytesRead = instrumentStartBytes;
     // Trackers leave instruments without samples off the end: those read as empty, whole.
     constexpr const char* header = "the header of instrument %d";
@@ -311,8 +309,8 @@ bool loadPattern(Pattern& pattern, int number) {
     const std::int64_t at = sourcePosition();
     std::uint8_t header[patternHeaderBytes] = {};
     readSource(header, patternHeaderBytes);
-    pattern.rows = static_cast<std::uint16_t>(u16(header + 5));
-    pattern.packedSize = static_cast<std::uint16_t>(u16(header + 7));
+    pattern.rows = static_cast<std::uint16_t>(le::read16(header + 5));
+    pattern.packedSize = static_cast<std::uint16_t>(le::read16(header + 7));
     if (pattern.packedSize == 0) {
         noteEnd("pattern %d", number, at);
         return true;
@@ -350,18 +348,18 @@ bool loadBody() {
     load.signed_ = std::memcmp(header, signature, sizeof signature - 1) == 0;
     // What the loader reads of the header; a header size beyond it only moves the patterns.
     noteEnd(std::max<std::int64_t>(fixedHeaderBytes,
-                                   std::min<std::int64_t>(headerBytes, headerSizeOffset + std::int64_t(u32(header + 60)))),
+                                   std::min<std::int64_t>(headerBytes, headerSizeOffset + std::int64_t(le::read32(header + 60)))),
             "the header", -1, 0);
-    seekSource(wrap32(headerSizeOffset + u32(header + 60)), false);
+    seekSource(wrap32(headerSizeOffset + le::read32(header + 60)), false);
 
     loadTitle(header + 17);
-    song.songLength = static_cast<std::uint16_t>(u16(header + 64));
-    song.restartPosition = static_cast<std::uint16_t>(u16(header + 66));
-    const std::uint32_t storedPatterns = u16(header + 70);
+    song.songLength = static_cast<std::uint16_t>(le::read16(header + 64));
+    song.restartPosition = static_cast<std::uint16_t>(le::read16(header + 66));
+    const std::uint32_t storedPatterns = le::read16(header + 70);
     song.instrumentCount = header[72];
-    song.flags = static_cast<std::uint16_t>(u16(header + 74));
-    song.defaultTempo = static_cast<std::uint16_t>(u16(header + 76));
-    song.defaultBpm = static_cast<std::uint16_t>(u16(header + 78));
+    song.flags = static_cast<std::uint16_t>(le::read16(header + 74));
+    song.defaultTempo = static_cast<std::uint16_t>(le::read16(header + 76));
+    song.defaultBpm = static_cast<std::uint16_t>(le::read16(header + 78));
     std::memcpy(song.orders, header + 80, sizeof song.orders);
     if (song.songLength < 1 || song.songLength > 256)
         return refuse(Refusal::Malformed, songLengthAt, 2, "the song length",

@@ -11,17 +11,12 @@
 #include "gfx/TunedPi.h"
 #include "music/Xm.h"
 #include "scene/Pointer.h"
+#include "resources/ResourceIds.h"
 #include "scene/ScenePasses.h"
 #include "scene/SceneState.h"
+#include "scene/TextLayout.h"
 
 namespace scene {
-
-SceneState& state() {
-    // Never destroyed: the render thread may still draw from it while another thread ends the
-    // process, and the GL objects it holds are not for the exiting thread to delete.
-    static SceneState& instance = *new SceneState;
-    return instance;
-}
 
 namespace {
 
@@ -60,13 +55,13 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
     scene::SceneState& s = state();
     scene::fillBounceTable(s.bounceTable);
     try {
-        s.fontTexture = gfx::loadTexture(2, GL_CLAMP);
-        s.autoScrollTexture = gfx::loadTexture(7, GL_CLAMP);
-        s.redTexture = gfx::loadTexture(3, GL_REPEAT);
-        s.greenTexture = gfx::loadTexture(4, GL_REPEAT);
-        s.blueTexture = gfx::loadTexture(5, GL_REPEAT);
-        s.arrowTexture = gfx::loadTexture(6, GL_CLAMP);
-        s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, 2.0f);
+        s.fontTexture = gfx::loadTexture(resource::atlas, GL_CLAMP);
+        s.autoScrollTexture = gfx::loadTexture(resource::autoScroll, GL_CLAMP);
+        s.redTexture = gfx::loadTexture(resource::checkerRed, GL_REPEAT);
+        s.greenTexture = gfx::loadTexture(resource::checkerGreen, GL_REPEAT);
+        s.blueTexture = gfx::loadTexture(resource::checkerBlue, GL_REPEAT);
+        s.arrowTexture = gfx::loadTexture(resource::arrow, GL_CLAMP);
+        s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, float{textLayout::cell - textLayout::advance});
         s.textBatch = std::make_unique<gfx::TextBatch>(*s.font);
         s.flash = std::make_unique<Flash>(0.0625f);
         s.icosahedron = std::make_unique<gfx::Icosahedron>(gfx::Color4{0.9f, 0.9f, 0.9f, 0.6f},
@@ -153,7 +148,7 @@ bool SceneIntro::update(double dt) {
         scene::drawSelection(s, frame);
         scene::drawIndicators(s, frame);
     }
-    if (s.flash->active) drawFlash();
+    if (s.flash->active) scene::drawFlash(s);
     scene::pointerStep(s.view, window->requests);
     return true;
 }

@@ -27,5 +27,3 @@ bool showDroppedDocument(const char* path, int height);
 // Whether the document has been revealed (render thread).
 bool documentRevealed();
 
-// Steps the flash and draws the white quad over the whole viewport.
-void drawFlash();

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "document/Document.h"
-#include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
+#include "scene/TextLayout.h"
 
 namespace scene {
 
@@ -24,7 +24,7 @@ void layer(gfx::PlaneMesh& plane, const gfx::Texture& texture, float alpha) {
 // not walked. Two lines of margin cover the rounding of scrollY + 8 j in floats; the exact test
 // stays lineVisible.
 int firstLineToWalk(float scrollY) {
-    const double first = std::floor((-8.0 - static_cast<double>(scrollY)) / 8.0) - 2;
+    const double first = std::floor((-double{textLayout::cell} - static_cast<double>(scrollY)) / textLayout::lineHeight) - 2;
     if (!(first > 0)) return 0;  // also a scrollY that is no number
     return first < 2147483647.0 ? static_cast<int>(first) : 2147483647;
 }
@@ -150,18 +150,18 @@ void drawText(SceneState& s, const FrameInputs& frame) {
     // Lines below the screen band follow the last visible one, since y grows with j.
     const int first = s.referencePasses ? 0 : firstLineToWalk(v.scrollY);
     for (int j = first; j < lines; ++j) {
-        const float y = v.scrollY + 8.0f * static_cast<float>(j);
+        const float y = v.scrollY + float{textLayout::lineHeight} * static_cast<float>(j);
         if (!lineVisible(y, frame.height)) {
             if (!s.referencePasses && y >= static_cast<float>(frame.height)) break;
             continue;
         }
         const LineColor color = lineColor(j, time);
         if (batched) {
-            s.textBatch->addLine(8, y, color.red, color.green, color.blue, documentLine(j));
+            s.textBatch->addLine(textLayout::margin, y, color.red, color.green, color.blue, documentLine(j));
             continue;
         }
         glLoadIdentity();
-        glTranslatef(8, y, 0);
+        glTranslatef(textLayout::margin, y, 0);
         glColor4f(color.red, color.green, color.blue, 1);
         s.font->drawText(documentLine(j));
     }
@@ -197,10 +197,8 @@ void drawIndicators(SceneState& s, const FrameInputs& frame) {
     nudgeStep(v);
 }
 
-}  // namespace scene
-
-void drawFlash() {
-    Flash& flash = *scene::state().flash;
+void drawFlash(SceneState& s) {
+    Flash& flash = *s.flash;
     flash.step();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -218,3 +216,5 @@ void drawFlash() {
     glColor4f(1, 1, 1, 1);
     glDisable(GL_BLEND);
 }
+
+}  // namespace scene

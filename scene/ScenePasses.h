@@ -20,5 +20,7 @@ void enterScreenProjection(const FrameInputs& frame);
 void drawRibbons(SceneState& s, const FrameInputs& frame);
 void drawText(SceneState& s, const FrameInputs& frame);
 void drawIndicators(SceneState& s, const FrameInputs& frame);
+// Steps the flash and draws the white quad over the whole viewport.
+void drawFlash(SceneState& s);
 
 }  // namespace scene

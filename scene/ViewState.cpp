@@ -35,7 +35,7 @@ void glideIn(ViewState& view, int height) {
 
 void scrollStep(ViewState& view, int height, int lineCount) {
     const int seconds = static_cast<int>(view.sceneTime);
-    const float top = -8.0f * static_cast<float>(lineCount);
+    const float top = -float{textLayout::lineHeight} * static_cast<float>(lineCount);
     if (view.autoScroll && seconds % 10 == 9) {
         if (view.scrollY < top) view.scrollY = static_cast<float>(height);
         view.scrollEasing = true;

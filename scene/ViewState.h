@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "scene/TextLayout.h"
+
 class Flash;
 
 namespace scene {
@@ -58,7 +60,7 @@ void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row);
 void handleKey(ViewState& view, Flash& flash, int code);
 
 // Whether line j, with its top at y, lies in the screen band.
-inline bool lineVisible(float y, int height) { return -8 < y && y < height; }
+inline bool lineVisible(float y, int height) { return -textLayout::cell < y && y < height; }
 
 struct LineColor {
     float red, green, blue;

@@ -2,7 +2,7 @@
 // table of NoResourceTable.cpp.
 #include "platform/common/EmbeddedTable.h"
 
-#include "resources/generator/BmpFile.h"
+#include "formats/BmpFile.h"
 
 namespace platform::embedded {
 

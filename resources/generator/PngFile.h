@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Image.h"
+#include "formats/Image.h"
 
 namespace resgen {
 

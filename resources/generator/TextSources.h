@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Image.h"
+#include "formats/Image.h"
 
 namespace resgen {
 

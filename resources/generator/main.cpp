@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "BmpFile.h"
-#include "IcoFile.h"
+#include "formats/BmpFile.h"
+#include "formats/IcoFile.h"
 #include "PngFile.h"
 #include "TextSources.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -26,18 +27,16 @@ struct BitmapResource {
 };
 
 static constexpr BitmapResource bitmapResources[] = {
-    {2, "atlas", "atlas.bmp", 128, 128},
-    {3, "checker-red", "checker-red.bmp", 32, 32},
-    {4, "checker-green", "checker-green.bmp", 32, 32},
-    {5, "checker-blue", "checker-blue.bmp", 32, 32},
-    {6, "arrow", "arrow.bmp", 16, 16},
-    {7, "auto-scroll", "auto-scroll.bmp", 114, 114},
+    {resource::atlas, "atlas", "atlas.bmp", 128, 128},
+    {resource::checkerRed, "checker-red", "checker-red.bmp", 32, 32},
+    {resource::checkerGreen, "checker-green", "checker-green.bmp", 32, 32},
+    {resource::checkerBlue, "checker-blue", "checker-blue.bmp", 32, 32},
+    {resource::arrow, "arrow", "arrow.bmp", 16, 16},
+    {resource::autoScroll, "auto-scroll", "auto-scroll.bmp", 114, 114},
 };
 
 static constexpr int iconScales[] = {1, 2, 3, 16};  // app.ico: 16, 32, 48 and 256 pixels from the 16-pixel picture
 static constexpr int themeIconScales[] = {1, 2, 3, 8, 16};  // the installed PNGs: 16 to 256 pixels
-static constexpr int songId = 1;
-static constexpr int iconId = 1;
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -117,8 +116,8 @@ int run(int argc, char** argv) {
     if (!song.empty()) {
         const std::string module = readFile(song);
         writeFile(out + "/song.xm", module);
-        embedded.push_back({"ResourceRawData", songId, Bytes(module.begin(), module.end())});
-        script << songId << " RCDATA \"song.xm\"\n";
+        embedded.push_back({"ResourceRawData", resource::song, Bytes(module.begin(), module.end())});
+        script << resource::song << " RCDATA \"song.xm\"\n";
     }
     for (const BitmapResource& resource : bitmapResources) {
         const auto found = pictures.find(resource.picture);
@@ -140,10 +139,10 @@ int run(int argc, char** argv) {
                   resgen::encodePng(resgen::scaled(icon->second, scale)));
     std::vector<Image> icons;
     for (int scale : iconScales) icons.push_back(resgen::scaled(icon->second, scale));
-    Bytes ico = resgen::encodeIco(icons);
+    Bytes ico = resgen::encodeIco(icons, [](const Image& image) { return resgen::encodePng(image); });
     writeFile(out + "/app.ico", ico);
     // Windows programs carry it as APP_ICON; elsewhere the window takes it from the table.
-    embedded.push_back({"ResourceIcon", iconId, std::move(ico)});
+    embedded.push_back({"ResourceIcon", resource::icon, std::move(ico)});
 
     writeFile(out + "/resources.rc", script.str());
     writeFile(out + "/EmbeddedResources.cpp", embeddedTable(embedded));

@@ -8,7 +8,7 @@
 #include "Instruments.h"
 #include "Notation.h"
 #include "Score.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

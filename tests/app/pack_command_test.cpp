@@ -10,7 +10,7 @@
 
 #include "app/Payload.h"
 #include "tests/support/ReadFile.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

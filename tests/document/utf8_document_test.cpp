@@ -205,7 +205,9 @@ TEST(Utf8Document, OnlyTheCorpusUtf8FileIsDetected) {
         const bool modern = entry.path().filename() == "pynfogen-phoenix-utf8.nfo";
         EXPECT_EQ(detected, linesOf(bytes, modern ? DocumentEncoding::Utf8 : DocumentEncoding::Cp437))
             << entry.path();
-        if (modern) EXPECT_NE(detected, linesOf(bytes, DocumentEncoding::Cp437));
+        if (modern) {
+            EXPECT_NE(detected, linesOf(bytes, DocumentEncoding::Cp437));
+        }
         ++seen;
     }
     EXPECT_GE(seen, 9) << folder;

@@ -11,16 +11,18 @@
 #include <optional>
 #include <vector>
 
-#include "BmpFile.h"
+#include "formats/BmpFile.h"
+#include "formats/LittleEndian.h"
 #include "Render.h"
 #include "document/Document.h"
 #include "platform/common/EmbeddedTable.h"
+#include "scene/TextLayout.h"
+#include "resources/ResourceIds.h"
 
 namespace {
 
 constexpr std::size_t optionBytes = 8;
-constexpr int atlasResource = 2;  // zarvik-nfo's own choice
-constexpr int lineHeight = nfo::lineHeight, advance = 6, cellSize = 8;
+constexpr int lineHeight = nfo::lineHeight, advance = textLayout::advance, cellSize = textLayout::cell;
 constexpr std::size_t lineBytes = 81;
 // The program holds one band at a time and draws up to nfo::maxPicturePixels; here the whole
 // picture is held, for the checks, and kept within 4 M pixels (16 MB) so that inputs stay quick.
@@ -33,7 +35,7 @@ void fail(const char* what) {
 
 const resgen::Image& atlas() {
     static const resgen::Image loaded = [] {
-        const platform::EmbeddedResource* resource = platform::embedded::find(platform::ResourceBitmap, atlasResource);
+        const platform::EmbeddedResource* resource = platform::embedded::find(platform::ResourceBitmap, resource::atlas);
         const std::optional<resgen::Image> decoded =
             resource != nullptr ? resgen::decodeBmp24(resource->data, resource->size) : std::nullopt;
         if (!decoded) fail("no glyph atlas");
@@ -41,8 +43,6 @@ const resgen::Image& atlas() {
     }();
     return loaded;
 }
-
-unsigned u16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 
 // The whole picture, band by band as the program writes it.
 resgen::Image drawn(const std::vector<const char*>& lines, const nfo::RenderOptions& options) {
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool utf8 = data[0] & 1;
     options.colours = data[0] & 2 ? nfo::Colours::Plain : nfo::Colours::Reader;
     options.scale = data[1] % 8 + 1;
-    options.first = u16(data + 2);
-    options.count = u16(data + 4) == 0xFFFF ? -1 : long(u16(data + 4));
-    options.sceneTime = static_cast<float>(u16(data + 6)) / 16.0f;
+    options.first = le::read16(data + 2);
+    options.count = le::read16(data + 4) == 0xFFFF ? -1 : long(le::read16(data + 4));
+    options.sceneTime = static_cast<float>(le::read16(data + 6)) / 16.0f;
 
     loadDocumentBytes(data + optionBytes, size - optionBytes,
                       ReadingRules{utf8 ? DocumentEncoding::Utf8 : DocumentEncoding::Detect, data[0] & 4 ? 8 : 0});

@@ -4,6 +4,7 @@
 // cases, packed-program trailers, and command lines. The real modules and documents in the shared
 // corpus are added by run.sh.
 //   write_fuzz_seeds SEEDS_DIR     (the modules in SEEDS_DIR, the rest in SEEDS_DIR/TARGET/)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +12,8 @@
 #include <vector>
 
 #include "app/Payload.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/LittleEndian.h"
+#include "formats/XmWriter.h"
 
 namespace {
 
@@ -422,10 +424,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> documents() {
 // The renderer's option bytes (see nfo_render_fuzz.cpp) in front of a document.
 std::vector<std::uint8_t> renderInput(std::uint8_t flags, int scale, unsigned first, unsigned count, unsigned time16,
                                       const std::vector<std::uint8_t>& document) {
-    std::vector<std::uint8_t> out = {flags, std::uint8_t(scale - 1), std::uint8_t(first), std::uint8_t(first >> 8),
-                                     std::uint8_t(count), std::uint8_t(count >> 8), std::uint8_t(time16),
-                                     std::uint8_t(time16 >> 8)};
-    out.insert(out.end(), document.begin(), document.end());
+    std::vector<std::uint8_t> out(8 + document.size());
+    out[0] = flags;
+    out[1] = std::uint8_t(scale - 1);
+    le::write16(out.data() + 2, first);
+    le::write16(out.data() + 4, count);
+    le::write16(out.data() + 6, time16);
+    std::copy(document.begin(), document.end(), out.begin() + 8);
     return out;
 }
 

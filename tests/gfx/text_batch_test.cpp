@@ -152,7 +152,9 @@ TEST_F(TextBatchTest, BytesWithoutAListNeitherDrawNorAdvance) {
     // 8 x 8 cells: lists for bytes 0 to 63 only, the space among them.
     const gfx::BitmapFont font(64, 2.0f);
     EXPECT_FALSE(font.cells[64].listed);
-    expectSameAsLists(font, {{8, 16, 1, 1, 1, "A" + everyByte(1, 255)}, {8, 40.5f, 1, 0.5f, 1, "\x80\xFF !\x90\"#"}});
+    std::string all(1, 'A');
+    all.append(everyByte(1, 255));
+    expectSameAsLists(font, {{8, 16, 1, 1, 1, all}, {8, 40.5f, 1, 0.5f, 1, "\x80\xFF !\x90\"#"}});
 }
 
 TEST_F(TextBatchTest, LeavesTheMatricesArraysAndColourAsTheListsWould) {

@@ -10,7 +10,7 @@
 
 #include "tests/music/loader_checks.h"
 #include "tests/support/ReadFile.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

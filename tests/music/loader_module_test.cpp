@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tests/music/loader_checks.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

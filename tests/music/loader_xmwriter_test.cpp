@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "music/Song.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

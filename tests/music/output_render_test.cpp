@@ -8,7 +8,7 @@
 #include "music/Internal.h"
 #include "music/Offline.h"
 #include "music/Xm.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

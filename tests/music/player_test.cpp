@@ -12,7 +12,7 @@
 #include "music/Xm.h"
 #include "platform/AudioDevice.h"
 #include "tests/support/HandDevice.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

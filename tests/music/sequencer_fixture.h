@@ -12,7 +12,7 @@
 #include "music/Offline.h"
 #include "music/Xm.h"
 #include "playing_checks.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace seqtest {
 

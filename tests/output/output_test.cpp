@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/support/ChildProgram.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 extern char** environ;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "realtime_support.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "music/Playing.h"
 #include "music/Xm.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

@@ -1,13 +1,9 @@
 // Strict reading of the generated .bmp bytes: every header field the reader relies on is checked.
 #include "EmbeddedBitmap.h"
 
+#include "formats/LittleEndian.h"
+
 namespace restest {
-namespace {
-
-std::uint32_t u16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-std::uint32_t u32(const unsigned char* p) { return u16(p) | (u16(p + 2) << 16); }
-
-}  // namespace
 
 std::vector<const platform::EmbeddedResource*> findAll(int type, int id) {
     std::vector<const platform::EmbeddedResource*> found;
@@ -20,20 +16,20 @@ std::vector<const platform::EmbeddedResource*> findAll(int type, int id) {
 Bitmap readBitmap(const unsigned char* data, std::size_t size) {
     Bitmap bmp;
     if (size < 54 || data[0] != 'B' || data[1] != 'M') return bmp.problem = "no BM header", bmp;
-    if (u32(data + 2) != size) return bmp.problem = "file size field differs from the data size", bmp;
-    const std::uint32_t offset = u32(data + 10);
-    if (u32(data + 14) != 40) return bmp.problem = "info header is not 40 bytes", bmp;
-    const auto width = static_cast<std::int32_t>(u32(data + 18));
-    const auto height = static_cast<std::int32_t>(u32(data + 22));
-    bmp.bitsPerPixel = static_cast<int>(u16(data + 28));
+    if (le::read32(data + 2) != size) return bmp.problem = "file size field differs from the data size", bmp;
+    const std::uint32_t offset = le::read32(data + 10);
+    if (le::read32(data + 14) != 40) return bmp.problem = "info header is not 40 bytes", bmp;
+    const auto width = static_cast<std::int32_t>(le::read32(data + 18));
+    const auto height = static_cast<std::int32_t>(le::read32(data + 22));
+    bmp.bitsPerPixel = static_cast<int>(le::read16(data + 28));
     if (height <= 0) return bmp.problem = "not bottom-up (height must be positive)", bmp;
     if (width <= 0) return bmp.problem = "width not positive", bmp;
-    if (u16(data + 26) != 1) return bmp.problem = "planes is not 1", bmp;
+    if (le::read16(data + 26) != 1) return bmp.problem = "planes is not 1", bmp;
     if (bmp.bitsPerPixel != 24) return bmp.problem = "not 24 bits per pixel", bmp;
-    if (u32(data + 30) != 0) return bmp.problem = "compressed", bmp;
+    if (le::read32(data + 30) != 0) return bmp.problem = "compressed", bmp;
     const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
     if (offset < 54 || offset + stride * height != size) return bmp.problem = "pixel rows do not fill the file", bmp;
-    const std::uint32_t imageSize = u32(data + 34);
+    const std::uint32_t imageSize = le::read32(data + 34);
     if (imageSize != 0 && imageSize != stride * height) return bmp.problem = "image size field is wrong", bmp;
     bmp.width = width;
     bmp.height = height;

@@ -19,7 +19,7 @@
 #include "scene/SceneState.h"
 #include "tests/support/HandDevice.h"
 #include "tests/support/gl/GLTest.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "tool_support.h"
 #include "music/Song.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "BmpFile.h"
+#include "formats/BmpFile.h"
 #include "PngFile.h"
 #include "platform/Resources.h"
 

@@ -18,11 +18,11 @@
 #include "platform/OutputFile.h"
 #include "platform/Resources.h"
 #include "platform/Terminal.h"
+#include "resources/ResourceIds.h"
 #include "zarvik/Version.h"
 
 namespace {
 
-constexpr int atlasResource = 2;
 // Standard input is read whole before the line rules apply; no real document comes near this.
 constexpr std::size_t standardInputLimit = 64u << 20;
 
@@ -128,7 +128,7 @@ void checkOutput(const char* out, const char* input) {
 
 // The bitmap's first stored row becomes the image's row 0, as the reader's texture takes it.
 resgen::Image readerAtlas() {
-    platform::Bitmap* bitmap = platform::loadBitmap(atlasResource);
+    platform::Bitmap* bitmap = platform::loadBitmap(resource::atlas);
     platform::BitmapInfo info{};
     if (!platform::getBitmapInfo(bitmap, info) || info.bitsPerPixel != 24 || info.width <= 0 || info.height <= 0) {
         platform::deleteBitmap(bitmap);

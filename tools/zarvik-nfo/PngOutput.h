@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "Image.h"
+#include "formats/Image.h"
 
 namespace nfo {
 

@@ -10,8 +10,8 @@
 namespace nfo {
 namespace {
 
-constexpr int cellSize = 8;
-constexpr int advance = 6;
+constexpr int cellSize = textLayout::cell;
+constexpr int advance = textLayout::advance;
 // A glyph fills its line's height, and a margin is one line's height: every band is one line.
 static_assert(cellSize == lineHeight && margin == lineHeight);
 constexpr float plainGrey = 170.0f / 255.0f;  // the text-mode screen's light grey

@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "Image.h"
+#include "formats/Image.h"
+#include "scene/TextLayout.h"
 
 namespace nfo {
 
 constexpr int pictureWidth = 720;  // the reader's window
-constexpr int margin = 8;          // above the first line, below the last, left of every line
-constexpr int lineHeight = 8;
+constexpr int margin = textLayout::margin;  // above the first line and below the last too
+constexpr int lineHeight = textLayout::lineHeight;
 // The largest picture drawn, after scaling: 720 x 1,000,000 at scale 1. Beyond it a picture is
 // refused before anything is drawn.
 constexpr std::int64_t maxPicturePixels = 720'000'000;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "formats/LittleEndian.h"
 #include "music/Offline.h"
 #include "platform/OutputFile.h"
 #include "platform/Terminal.h"
@@ -25,29 +26,20 @@ const Command renderCommand = {
 
 namespace {
 
-void put16(unsigned char* p, std::uint32_t v) {
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-void put32(unsigned char* p, std::uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
 // A 44-byte RIFF header for `dataBytes` bytes of 48000 Hz 16-bit stereo PCM.
 void wavHeader(unsigned char* h, std::uint32_t dataBytes) {
     std::memcpy(h, "RIFF", 4);
-    put32(h + 4, 36 + dataBytes);
+    le::write32(h + 4, 36 + dataBytes);
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, 1);  // PCM
-    put16(h + 22, 2);
-    put32(h + 24, xm::framesPerSecond);
-    put32(h + 28, xm::framesPerSecond * 4);
-    put16(h + 32, 4);
-    put16(h + 34, 16);
+    le::write32(h + 16, 16);
+    le::write16(h + 20, 1);  // PCM
+    le::write16(h + 22, 2);
+    le::write32(h + 24, xm::framesPerSecond);
+    le::write32(h + 28, xm::framesPerSecond * 4);
+    le::write16(h + 32, 4);
+    le::write16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
-    put32(h + 40, dataBytes);
+    le::write32(h + 40, dataBytes);
 }
 
 std::string whyNotWritten(platform::OutputRefusal refusal, const char* song) {
@@ -135,7 +127,7 @@ int runRender(int argc, char** argv) {
         if constexpr (std::endian::native == std::endian::little)
             std::memcpy(bytes, samples, std::size_t(take) * 4);
         else
-            for (std::uint64_t i = 0; i < take * 2; ++i) put16(bytes + 2 * i, std::uint16_t(samples[i]));
+            for (std::uint64_t i = 0; i < take * 2; ++i) le::write16(bytes + 2 * i, std::uint16_t(samples[i]));
         if (std::fwrite(bytes, 4, take, out) != take) writeFailed = true;
         frames += take;
         if (songFrames < xm::blockFrames || writeFailed) break;

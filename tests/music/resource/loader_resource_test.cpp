@@ -6,7 +6,7 @@
 #include "music/Internal.h"
 #include "music/Offline.h"
 #include "platform/Resources.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 

@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-#include "Image.h"
+#include "formats/Image.h"
 
 namespace resgen {
 
-std::vector<std::uint8_t> encodeIco(const std::vector<Image>& images);
+// The PNG encoder is the caller's (the platform's, in the generator): this room stays below it.
+using PngEncoder = std::function<std::vector<std::uint8_t>(const Image&)>;
+
+std::vector<std::uint8_t> encodeIco(const std::vector<Image>& images, const PngEncoder& encodePng);
 
 }  // namespace resgen

@@ -1,5 +1,5 @@
 // Nearest-pixel enlargement, used for pixel-art icons and for the inspection images.
-#include "Image.h"
+#include "formats/Image.h"
 
 namespace resgen {
 

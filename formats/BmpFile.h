@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "Image.h"
+#include "formats/Image.h"
 
 namespace resgen {
 

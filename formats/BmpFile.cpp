@@ -1,23 +1,9 @@
 // Writing and reading the 24-bit bitmaps the program embeds.
-#include "BmpFile.h"
+#include "formats/BmpFile.h"
+
+#include "formats/LittleEndian.h"
 
 namespace resgen {
-namespace {
-
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-std::uint32_t get16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-std::uint32_t get32(const std::uint8_t* p) { return get16(p) | (get16(p + 2) << 16); }
-
-}  // namespace
 
 std::vector<std::uint8_t> encodeBmp24(const Image& image) {
     const std::uint32_t stride = bmpRowStride(image.width);
@@ -26,20 +12,20 @@ std::vector<std::uint8_t> encodeBmp24(const Image& image) {
     out.reserve(bmpPixelOffset + pixelBytes);
     out.push_back('B');
     out.push_back('M');
-    put32(out, bmpPixelOffset + pixelBytes);
-    put32(out, 0);  // two reserved words
-    put32(out, bmpPixelOffset);
-    put32(out, bmpInfoHeaderSize);
-    put32(out, image.width);
-    put32(out, image.height);  // positive: bottom-up
-    put16(out, 1);             // planes
-    put16(out, 24);
-    put32(out, 0);  // uncompressed
-    put32(out, pixelBytes);
-    put32(out, 2835);  // 72 dots per inch, as pixels per metre
-    put32(out, 2835);
-    put32(out, 0);  // no palette
-    put32(out, 0);
+    le::append32(out, bmpPixelOffset + pixelBytes);
+    le::append32(out, 0);  // two reserved words
+    le::append32(out, bmpPixelOffset);
+    le::append32(out, bmpInfoHeaderSize);
+    le::append32(out, image.width);
+    le::append32(out, image.height);  // positive: bottom-up
+    le::append16(out, 1);             // planes
+    le::append16(out, 24);
+    le::append32(out, 0);  // uncompressed
+    le::append32(out, pixelBytes);
+    le::append32(out, 2835);  // 72 dots per inch, as pixels per metre
+    le::append32(out, 2835);
+    le::append32(out, 0);  // no palette
+    le::append32(out, 0);
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const Rgba& p = image.at(x, y);
@@ -54,11 +40,11 @@ std::vector<std::uint8_t> encodeBmp24(const Image& image) {
 
 std::optional<Bmp24Layout> bmp24Layout(const std::uint8_t* data, std::size_t size) {
     if (data == nullptr || size < bmpPixelOffset || data[0] != 'B' || data[1] != 'M') return std::nullopt;
-    const std::uint32_t offset = get32(data + 10);
-    const std::uint32_t infoSize = get32(data + 14);
-    const auto width = static_cast<std::int32_t>(get32(data + 18));
-    const auto height = static_cast<std::int32_t>(get32(data + 22));
-    if (infoSize < bmpInfoHeaderSize || get16(data + 26) != 1 || get16(data + 28) != 24 || get32(data + 30) != 0)
+    const std::uint32_t offset = le::read32(data + 10);
+    const std::uint32_t infoSize = le::read32(data + 14);
+    const auto width = static_cast<std::int32_t>(le::read32(data + 18));
+    const auto height = static_cast<std::int32_t>(le::read32(data + 22));
+    if (infoSize < bmpInfoHeaderSize || le::read16(data + 26) != 1 || le::read16(data + 28) != 24 || le::read32(data + 30) != 0)
         return std::nullopt;
     if (width <= 0 || height <= 0 || width > maximumBmpSide || height > maximumBmpSide) return std::nullopt;
     const std::size_t stride = bmpRowStride(width);

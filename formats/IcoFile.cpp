@@ -1,33 +1,23 @@
 // An icon entry is a headerless bitmap of twice the height: bottom-up BGRA rows, then a 1-bit
 // transparency mask with rows padded to 32 bits.
-#include "IcoFile.h"
+#include "formats/IcoFile.h"
 
-#include "PngFile.h"
+#include "formats/LittleEndian.h"
 
 namespace resgen {
 namespace {
 
-void put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 std::vector<std::uint8_t> iconImage(const Image& image) {
     const std::uint32_t maskStride = ((image.width + 31) / 32) * 4;
     std::vector<std::uint8_t> out;
-    put32(out, 40);
-    put32(out, image.width);
-    put32(out, image.height * 2);  // colour rows and mask rows
-    put16(out, 1);
-    put16(out, 32);
-    put32(out, 0);
-    put32(out, image.width * image.height * 4 + maskStride * image.height);
-    for (int i = 0; i < 4; ++i) put32(out, 0);
+    le::append32(out, 40);
+    le::append32(out, image.width);
+    le::append32(out, image.height * 2);  // colour rows and mask rows
+    le::append16(out, 1);
+    le::append16(out, 32);
+    le::append32(out, 0);
+    le::append32(out, image.width * image.height * 4 + maskStride * image.height);
+    for (int i = 0; i < 4; ++i) le::append32(out, 0);
     for (int y = image.height - 1; y >= 0; --y)  // an icon is shown as a bitmap viewer shows it
         for (int x = 0; x < image.width; ++x) {
             const Rgba& p = image.at(x, y);
@@ -44,23 +34,23 @@ std::vector<std::uint8_t> iconImage(const Image& image) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeIco(const std::vector<Image>& images) {
+std::vector<std::uint8_t> encodeIco(const std::vector<Image>& images, const PngEncoder& encodePng) {
     std::vector<std::vector<std::uint8_t>> entries;
     for (const Image& image : images) entries.push_back(image.width >= 256 ? encodePng(image) : iconImage(image));
     std::vector<std::uint8_t> out;
-    put16(out, 0);
-    put16(out, 1);  // icon
-    put16(out, static_cast<std::uint32_t>(images.size()));
+    le::append16(out, 0);
+    le::append16(out, 1);  // icon
+    le::append16(out, static_cast<std::uint32_t>(images.size()));
     std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
         out.push_back(static_cast<std::uint8_t>(images[i].width));  // 256 is written as 0
         out.push_back(static_cast<std::uint8_t>(images[i].height));
         out.push_back(0);  // no palette
         out.push_back(0);
-        put16(out, 1);
-        put16(out, 32);
-        put32(out, static_cast<std::uint32_t>(entries[i].size()));
-        put32(out, offset);
+        le::append16(out, 1);
+        le::append16(out, 32);
+        le::append32(out, static_cast<std::uint32_t>(entries[i].size()));
+        le::append32(out, offset);
         offset += static_cast<std::uint32_t>(entries[i].size());
     }
     for (const auto& entry : entries) out.insert(out.end(), entry.begin(), entry.end());

@@ -1,5 +1,7 @@
 // Writes an xmwriter::Module as the bytes of an XM file (version 0x0104 layout).
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
+
+#include "formats/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,14 +25,8 @@ class Bytes {
 public:
     explicit Bytes(std::vector<std::uint8_t>& out) : out_(out) {}
     void u8(std::uint32_t v) { out_.push_back(static_cast<std::uint8_t>(v)); }
-    void u16(std::uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(std::uint32_t v) {
-        u16(v);
-        u16(v >> 16);
-    }
+    void u16(std::uint32_t v) { le::append16(out_, v); }
+    void u32(std::uint32_t v) { le::append32(out_, v); }
     void text(const std::string& s, std::size_t width) {
         for (std::size_t i = 0; i < width; ++i) u8(i < s.size() ? static_cast<std::uint8_t>(s[i]) : 0);
     }
