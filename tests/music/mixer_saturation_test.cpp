@@ -1,5 +1,5 @@
 // Many loud voices on one side: the mix holds at full scale instead of wrapping round to the
-// other sign, in the wide frame loop and the one-frame loop alike.
+// other sign, on every mixing path alike.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,15 +23,15 @@ struct Loud {
 class MixerSaturationTest : public ::testing::TestWithParam<Loud> {
 protected:
     void TearDown() override {
-        xm::allowWideFrames(true);
+        xm::capMixPath(xm::MixPath::avx2);
         xm::song = xm::Song{};
     }
 
     // Mixes two blocks of `count` voices (the first `negative` of them on an inverted copy of the
     // sample) in uneven runs, converts them at full master volume and returns the 16-bit frames.
     std::vector<std::int16_t> render(const xm::Sample* up, const xm::Sample* down, int count, int negative,
-                                     int panning, bool wide) {
-        xm::allowWideFrames(wide);
+                                     int panning, xm::MixPath path) {
+        xm::capMixPath(path);
         std::memset(voices, 0, sizeof voices);
         for (int i = 0; i < count; ++i) {
             // Full volume as the player sets it: 127, split by the panning.
@@ -77,15 +77,15 @@ TEST_P(MixerSaturationTest, FullScaleVoicesSaturateOnTheLoadedSideAndAreExactEls
     OwnedSample low(std::vector<std::int16_t>(64, -32768), xm::LoopForward, 0, 64);
     const int rightTarget = 127 * c.panning / 255;
     const int leftTarget = 127 * (255 - c.panning) / 255;
-    for (bool wide : {true, false}) {
+    for (xm::MixPath path : xmtest::mixPaths()) {
         for (bool positive : {true, false}) {
             const std::int64_t x = positive ? 32767 * 64 : -32768 * 64;
-            const auto out = render(high.get(), low.get(), c.voices, positive ? 0 : c.voices, c.panning, wide);
+            const auto out = render(high.get(), low.get(), c.voices, positive ? 0 : c.voices, c.panning, path);
             const std::int16_t left = expectedSide(c.voices, x, leftTarget);
             const std::int16_t right = expectedSide(c.voices, x, rightTarget);
             for (std::size_t i = 0; i < out.size(); i += 2) {
-                ASSERT_EQ(out[i], left) << (wide ? "wide" : "one by one") << " frame " << i / 2;
-                ASSERT_EQ(out[i + 1], right) << (wide ? "wide" : "one by one") << " frame " << i / 2;
+                ASSERT_EQ(out[i], left) << xm::mixPathName(path) << " frame " << i / 2;
+                ASSERT_EQ(out[i + 1], right) << xm::mixPathName(path) << " frame " << i / 2;
             }
         }
     }
@@ -105,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(VoicesAndPanning, MixerSaturationTest,
 TEST_F(MixerSaturationTest, OppositeVoicesCancelAfterThePartialSumPassesFullScale) {
     OwnedSample high(std::vector<std::int16_t>(64, 32767), xm::LoopForward, 0, 64);
     OwnedSample low(std::vector<std::int16_t>(64, -32767), xm::LoopForward, 0, 64);
-    for (bool wide : {true, false}) {
+    for (xm::MixPath path : xmtest::mixPaths()) {
         // Sixteen inverted voices come first, then sixteen upright ones and one of them is made
         // one step quieter: what is left is one voice's difference of a single volume step.
-        std::vector<std::int16_t> out = render(high.get(), low.get(), 32, 16, 0, wide);
-        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << (wide ? "wide " : "") << i;
+        std::vector<std::int16_t> out = render(high.get(), low.get(), 32, 16, 0, path);
+        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << xm::mixPathName(path) << " " << i;
         voices[31].leftTarget = 126;
         voices[31].currentLeft = 126 * 128;
         xm::song.voices = voices;

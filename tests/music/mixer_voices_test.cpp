@@ -108,21 +108,21 @@ struct LoopCase {
 class MixerModelTest : public MixerTest, public ::testing::WithParamInterface<LoopCase> {};
 
 // The boundary arithmetic must give exactly what stepping frame by frame gives, over many loop
-// passes and with run lengths that fall anywhere; with the wide frame loop and without it.
+// passes and with run lengths that fall anywhere; on every mixing path.
 TEST_P(MixerModelTest, MatchesFrameByFrameStepping) {
     const LoopCase c = GetParam();
     OwnedSample s(ramp(int(c.length), 997), c.loopType, c.loopStart, c.loopLength);
     const std::uint64_t step = stepOf(c.step) & ~std::uint64_t(31);
-    for (bool wide : {true, false}) {
-        xm::allowWideFrames(wide);
+    for (xm::MixPath path : xmtest::mixPaths()) {
+        xm::capMixPath(path);
         voices[0] = xmtest::steadyVoice(s.get(), step, 50, 0);
         const auto left = mixLeft(6000, {1, 17, 300, 64, 1024, 5});
-        xm::allowWideFrames(true);
+        xm::capMixPath(xm::MixPath::avx2);
         xmtest::ModelVoice model{s.get(), 0, std::int64_t(step)};
         for (int i = 0; i < 6000; ++i) {
             std::int64_t x = 0;
             const std::int32_t expected = model.next(x) ? xmtest::contribution(x, 50 * 128) : 0;
-            ASSERT_EQ(left[i], expected) << c.name << (wide ? " wide" : " one by one") << " frame " << i;
+            ASSERT_EQ(left[i], expected) << c.name << " on " << xm::mixPathName(path) << " frame " << i;
         }
     }
 }
@@ -170,15 +170,15 @@ TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
         {{5000, 127}, {77, 3}},   {{-127, 127}, {16256, 1}}};
     for (const auto& pair : volumes) {
         for (double step : {0.37, 1.0, 3.91}) {
-            for (bool wide : {true, false}) {
-                xm::allowWideFrames(wide);
+            for (xm::MixPath path : xmtest::mixPaths()) {
+                xm::capMixPath(path);
                 voices[0] = xmtest::steadyVoice(s.get(), stepOf(step) & ~std::uint64_t(31), pair[0].second,
                                                 pair[1].second);
                 voices[0].currentLeft = pair[0].first;
                 voices[0].currentRight = pair[1].first;
                 clear();
                 for (int done = 0; done < 1000; done += 125) xm::mixVoices(done, 125);
-                xm::allowWideFrames(true);
+                xm::capMixPath(xm::MixPath::avx2);
                 xmtest::ModelVoice model{s.get(), 0, std::int64_t(stepOf(step) & ~std::uint64_t(31))};
                 for (int i = 0; i < 1000; ++i) {
                     std::int64_t x = 0;
@@ -186,10 +186,10 @@ TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
                     const int left = volumeAt(pair[0].first, pair[0].second, i);
                     const int right = volumeAt(pair[1].first, pair[1].second, i);
                     ASSERT_EQ(xm::mixBuffer[2 * i], xmtest::contribution(x, left))
-                        << pair[0].first << " to " << pair[0].second << " step " << step << (wide ? " wide" : "")
+                        << pair[0].first << " to " << pair[0].second << " step " << step << " on " << xm::mixPathName(path)
                         << " frame " << i;
                     ASSERT_EQ(xm::mixBuffer[2 * i + 1], xmtest::contribution(x, right))
-                        << pair[1].first << " to " << pair[1].second << " step " << step << (wide ? " wide" : "")
+                        << pair[1].first << " to " << pair[1].second << " step " << step << " on " << xm::mixPathName(path)
                         << " frame " << i;
                 }
             }
@@ -199,15 +199,15 @@ TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
 
 TEST_F(MixerTest, RampMovesTheVolumeLinearlyOverHundredTwentyEightFrames) {
     OwnedSample s(std::vector<std::int16_t>(64, 1000), xm::LoopForward, 0, 64);
-    for (bool wide : {true, false}) {
-        xm::allowWideFrames(wide);
+    for (xm::MixPath path : xmtest::mixPaths()) {
+        xm::capMixPath(path);
         voices[0] = xmtest::steadyVoice(s.get(), stepOf(1.0), 0, 0);
         voices[0].leftTarget = 64;  // from 0 to 64: 64 per frame
         const auto left = mixLeft(300, {50, 1024});
-        xm::allowWideFrames(true);
+        xm::capMixPath(xm::MixPath::avx2);
         for (int i = 0; i < 300; ++i) {
             const int volume = i < 128 ? 64 * i : 8192;
-            ASSERT_EQ(left[i], xmtest::contribution(64000, volume)) << "frame " << i << (wide ? " wide" : "");
+            ASSERT_EQ(left[i], xmtest::contribution(64000, volume)) << "frame " << i << " on " << xm::mixPathName(path);
         }
         EXPECT_EQ(voices[0].rampFramesLeft, 0);
         EXPECT_EQ(voices[0].currentLeft, 8192);
