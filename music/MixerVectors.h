@@ -8,6 +8,9 @@
 
 namespace xm {
 
+// The widest path the processor has within ZARVIK_SIMD: the mixer's path until capMixPath.
+MixPath allowedMixPath();
+
 // 256-bit integer vectors (MixerWide.cpp).
 bool avx2Here();
 int mixFramesAvx2(WideFrames& w, std::int32_t* out, int frames);

@@ -46,7 +46,7 @@ protected:
         const int runs[] = {1, 300, 7, 716, 1024};
         std::size_t r = 0;
         for (int block = 0; block < 2; ++block) {
-            std::memset(xm::mixBuffer, 0, sizeof xm::mixBuffer);
+            std::memset(xm::mixer.buffer, 0, sizeof xm::mixer.buffer);
             for (int done = 0; done < xm::blockFrames; ++r) {
                 const int n = std::min(runs[r % std::size(runs)], xm::blockFrames - done);
                 xm::mixVoices(done, n);
@@ -54,7 +54,7 @@ protected:
             }
             std::int16_t samples[2 * xm::blockFrames];
             std::uint32_t sums[2] = {0, 0};
-            xm::convertBlock(xm::mixBuffer, samples, 32768, sums);
+            xm::convertBlock(xm::mixer.buffer, samples, 32768, sums);
             out.insert(out.end(), samples, samples + 2 * xm::blockFrames);
         }
         return out;
@@ -113,12 +113,12 @@ TEST_F(MixerSaturationTest, OppositeVoicesCancelAfterThePartialSumPassesFullScal
         voices[31].leftTarget = 126;
         voices[31].currentLeft = 126 * 128;
         xm::song.voices = voices;
-        std::memset(xm::mixBuffer, 0, sizeof xm::mixBuffer);
+        std::memset(xm::mixer.buffer, 0, sizeof xm::mixer.buffer);
         xm::mixVoices(0, xm::blockFrames);
         const std::int64_t expected = 15 * std::int64_t(xmtest::contribution(32767 * 64, 127 * 128)) +
                                       xmtest::contribution(32767 * 64, 126 * 128) +
                                       16 * std::int64_t(xmtest::contribution(-32767 * 64, 127 * 128));
-        for (int i = 0; i < xm::blockFrames; ++i) ASSERT_EQ(xm::mixBuffer[2 * i], expected) << i;
+        for (int i = 0; i < xm::blockFrames; ++i) ASSERT_EQ(xm::mixer.buffer[2 * i], expected) << i;
     }
 }
 

@@ -25,7 +25,7 @@ protected:
         clear();
     }
     void TearDown() override { xm::song = xm::Song{}; }
-    static void clear() { std::memset(xm::mixBuffer, 0, sizeof xm::mixBuffer); }
+    static void clear() { std::memset(xm::mixer.buffer, 0, sizeof xm::mixer.buffer); }
 
     // Mixes `frames` output frames in runs of the given lengths (cycled), block by block, and
     // returns the left channel.
@@ -41,7 +41,7 @@ protected:
                 xm::mixVoices(done, n);
                 done += n;
             }
-            for (int i = 0; i < blockLength; ++i) left.push_back(xm::mixBuffer[2 * i]);
+            for (int i = 0; i < blockLength; ++i) left.push_back(xm::mixer.buffer[2 * i]);
         }
         return left;
     }
@@ -185,10 +185,10 @@ TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
                     ASSERT_TRUE(model.next(x));
                     const int left = volumeAt(pair[0].first, pair[0].second, i);
                     const int right = volumeAt(pair[1].first, pair[1].second, i);
-                    ASSERT_EQ(xm::mixBuffer[2 * i], xmtest::contribution(x, left))
+                    ASSERT_EQ(xm::mixer.buffer[2 * i], xmtest::contribution(x, left))
                         << pair[0].first << " to " << pair[0].second << " step " << step << " on " << xm::mixPathName(path)
                         << " frame " << i;
-                    ASSERT_EQ(xm::mixBuffer[2 * i + 1], xmtest::contribution(x, right))
+                    ASSERT_EQ(xm::mixer.buffer[2 * i + 1], xmtest::contribution(x, right))
                         << pair[1].first << " to " << pair[1].second << " step " << step << " on " << xm::mixPathName(path)
                         << " frame " << i;
                 }
@@ -235,8 +235,8 @@ TEST_F(MixerTest, SidesFollowTheirOwnVolumes) {
     xm::mixVoices(10, 5);
     for (int i = 0; i < xm::blockFrames; ++i) {
         const bool inRun = i >= 10 && i < 15;
-        EXPECT_EQ(xm::mixBuffer[2 * i], inRun ? xmtest::contribution(-64000, 127 * 128) : 0) << i;
-        EXPECT_EQ(xm::mixBuffer[2 * i + 1], inRun ? xmtest::contribution(-64000, 3 * 128) : 0) << i;
+        EXPECT_EQ(xm::mixer.buffer[2 * i], inRun ? xmtest::contribution(-64000, 127 * 128) : 0) << i;
+        EXPECT_EQ(xm::mixer.buffer[2 * i + 1], inRun ? xmtest::contribution(-64000, 3 * 128) : 0) << i;
     }
 }
 
@@ -248,8 +248,8 @@ TEST_F(MixerTest, BothVoicesOfEveryChannelAddUp) {
     xm::song.channelCount = 3;
     xm::song.voices = many;
     xm::mixVoices(0, 8);
-    EXPECT_EQ(xm::mixBuffer[0], 5 * xmtest::contribution(64000, 10 * 128));
-    EXPECT_EQ(xm::mixBuffer[1], 5 * xmtest::contribution(64000, 20 * 128));
+    EXPECT_EQ(xm::mixer.buffer[0], 5 * xmtest::contribution(64000, 10 * 128));
+    EXPECT_EQ(xm::mixer.buffer[1], 5 * xmtest::contribution(64000, 20 * 128));
 }
 
 TEST_F(MixerTest, StepTooSmallForTheDivisionBecomesFortyHertz) {
@@ -289,7 +289,7 @@ TEST_F(MixerTest, OddVoiceStatesNeverReadOutsideTheSample) {
                         xm::mixVoices(700, 324);
                         for (int i = 0; i < 2 * xm::blockFrames; ++i) {
                             // one voice at volume 127 adds at most 32768 x 64 x 127 / 2 per frame
-                            ASSERT_LE(std::abs(xm::mixBuffer[i]), 32768 * 64 * 127 / 2);
+                            ASSERT_LE(std::abs(xm::mixer.buffer[i]), 32768 * 64 * 127 / 2);
                         }
                         // A voice either stopped, stayed in its sample, or was left where it
                         // stood beyond the sample's end.
