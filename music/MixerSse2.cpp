@@ -20,14 +20,19 @@ using u64 = std::uint64_t;
 
 // Four frames per turn in 32-bit lanes, for volumes within ±32767 over the pass. SSE2 has no
 // signed 32-bit multiplies, so both products are built from the ones it has:
-// - the interpolation's (d x f) >> 25 from unsigned 32 x 32 -> 64 products, less f x 2^32 where
-//   d < 0, in even and odd lanes; the result fits 32 bits, so a logical shift leaves it right;
+// - the interpolation's (d x f) >> 25 from unsigned 32 x 32 -> 64 products in even and odd lanes,
+//   less f x 2^7 where d < 0; the result fits 32 bits, so a logical shift leaves it right;
 // - the volume's from 16 x 16 -> 32 multiply-adds of x split at bit 7 into (x & 127, x >> 7):
 //   with (v / 128, v) a whole multiple of 128 gives x x (v / 128) at once; otherwise (0, v) and
 //   (v, 0) give the two halves of r = (x >> 7) x v + (((x & 127) x v + bias) >> 7), the bias 64
 //   for a negative product, which is the one-frame loop's rounding exactly.
-template <bool Whole>
+enum class Volumes { whole, steady, ramping };
+
+// `steady`: volumes that stay and are not below 0, so the product's sign is x's; `whole`: steady
+// whole multiples of 128 as well.
+template <Volumes Kind>
 int mix4(WideFrames& w, std::int32_t* out, int frames) {
+    constexpr bool Whole = Kind == Volumes::whole;
     const int groups = frames / 4;
     const u64 s = w.step;
     const u64 p = w.position;
@@ -39,6 +44,9 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
     const auto whole = [](std::int32_t v) { return _mm_set1_epi32(int((u32(v / 128) & 0xFFFF) | (u32(v) << 16))); };
     __m128i left = Whole ? whole(w.left) : lanes(w.left, w.leftStep);
     __m128i right = Whole ? whole(w.right) : lanes(w.right, w.rightStep);
+    // A steady volume's two halves for the multiply-adds, (0, v) and (v, 0).
+    const __m128i leftHigh = _mm_set1_epi32(int(u32(w.left) << 16)), leftLow = _mm_set1_epi32(w.left & 0xFFFF);
+    const __m128i rightHigh = _mm_set1_epi32(int(u32(w.right) << 16)), rightLow = _mm_set1_epi32(w.right & 0xFFFF);
     const __m128i leftStep = _mm_set1_epi32(int(4 * u32(w.leftStep)));
     const __m128i rightStep = _mm_set1_epi32(int(4 * u32(w.rightStep)));
     const __m128i evenLanes = _mm_setr_epi32(-1, 0, -1, 0);
@@ -59,19 +67,24 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
         const __m128i shifted = _mm_slli_epi32(pair, 16);
         const __m128i d = _mm_sub_epi32(_mm_srai_epi32(pair, 16), _mm_srai_epi32(shifted, 16));
         const __m128i f = _mm_srli_epi32(fraction, 1);
-        const __m128i owed = _mm_and_si128(_mm_srai_epi32(d, 31), f);  // f where d < 0
-        const __m128i evenProduct = _mm_sub_epi64(_mm_mul_epu32(d, f), _mm_slli_epi64(owed, 32));
-        const __m128i oddProduct = _mm_sub_epi64(_mm_mul_epu32(_mm_srli_epi64(d, 32), _mm_srli_epi64(f, 32)),
-                                                 _mm_andnot_si128(evenLanes, owed));
-        const __m128i even = _mm_and_si128(evenLanes, _mm_srli_epi64(evenProduct, 25));
-        const __m128i odd = _mm_andnot_si128(evenLanes, _mm_slli_epi64(oddProduct, 7));
-        const __m128i x = _mm_add_epi32(_mm_srai_epi32(shifted, 10), _mm_or_si128(even, odd));
+        // Read unsigned, a negative d adds f x 2^32 to the product, which is f x 2^7 once shifted.
+        const __m128i owed = _mm_and_si128(_mm_srai_epi32(d, 31), _mm_slli_epi32(f, 7));
+        const __m128i even = _mm_and_si128(evenLanes, _mm_srli_epi64(_mm_mul_epu32(d, f), 25));
+        const __m128i odd = _mm_andnot_si128(
+            evenLanes, _mm_slli_epi64(_mm_mul_epu32(_mm_srli_epi64(d, 32), _mm_srli_epi64(f, 32)), 7));
+        const __m128i x = _mm_add_epi32(_mm_srai_epi32(shifted, 10), _mm_sub_epi32(_mm_or_si128(even, odd), owed));
         const __m128i split = _mm_or_si128(_mm_slli_epi32(_mm_srai_epi32(x, 7), 16), _mm_and_si128(x, seven));
 
         __m128i rl, rr;
         if constexpr (Whole) {
             rl = _mm_madd_epi16(split, left);
             rr = _mm_madd_epi16(split, right);
+        } else if constexpr (Kind == Volumes::steady) {
+            const __m128i bias = _mm_and_si128(_mm_srai_epi32(x, 31), half);
+            rl = _mm_add_epi32(_mm_madd_epi16(split, leftHigh),
+                               _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(split, leftLow), bias), 7));
+            rr = _mm_add_epi32(_mm_madd_epi16(split, rightHigh),
+                               _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(split, rightLow), bias), 7));
         } else {
             // The product's sign is the signs' difference; where either is 0 the bias drops out.
             const __m128i bl = _mm_and_si128(_mm_srai_epi32(_mm_xor_si128(x, left), 31), half);
@@ -143,8 +156,9 @@ int mixFramesSse2(WideFrames& w, std::int32_t* out, int frames) {
     };
     // Louder voices than the multiply-adds take are left to the one-frame loop.
     if (frames < 4 || !within(w.left, w.leftStep) || !within(w.right, w.rightStep)) return 0;
-    const bool whole = w.leftStep == 0 && w.rightStep == 0 && w.left % 128 == 0 && w.right % 128 == 0;
-    return whole ? mix4<true>(w, out, frames) : mix4<false>(w, out, frames);
+    if (w.leftStep != 0 || w.rightStep != 0 || w.left < 0 || w.right < 0) return mix4<Volumes::ramping>(w, out, frames);
+    if (w.left % 128 == 0 && w.right % 128 == 0) return mix4<Volumes::whole>(w, out, frames);
+    return mix4<Volumes::steady>(w, out, frames);
 }
 
 bool convertBlockSse2(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
