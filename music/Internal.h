@@ -77,7 +77,12 @@ const Instrument* channelInstrument(const Channel& channel);  // null when it do
 // next row start. Safe to call from another thread while the sequencer runs.
 void requestOrder(std::uint16_t songPosition);
 
-// ---- Mixer (Envelope.cpp, Voice.cpp, Mixer.cpp) ----
+// ---- Mixer (Envelope.cpp, Voice.cpp, Mixer.cpp, ShortLoops.cpp) ----
+// Forward loops shorter than this many frames are unrolled at load time.
+constexpr std::uint32_t unrolledMinimum = 1024;
+// Gives every sample of the loaded song with a short forward loop its unrolled copy; a sample
+// the song heap has no room for keeps none (it plays the same, only slower).
+void unrollShortLoops();
 enum class EnvelopeKind { Volume, Panning };
 void stepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind which);
 // Leaves the voice's step nonzero and below 32 frames per output frame (40 Hz .. 1,535,999 Hz).

@@ -49,10 +49,17 @@ inline void addSide(std::int32_t* slot, i64 x, std::int32_t volume) {
     *slot = std::int32_t(std::uint32_t(*slot) + std::uint32_t(std::int32_t(r >> 1)));
 }
 
+// The values a pass reads: the sample's, or a short loop's unrolled copies, which frame `base`
+// (32.32) of the sample starts.
+struct Source {
+    const std::int16_t* data;
+    u64 base;
+};
+
 template <bool Backward, bool Ramping>
-void mixFrames(Voice& v, std::int32_t* out, int frames, u64 step) {
-    const std::int16_t* data = v.sample->data();
-    u64 pos = position64(v);
+void mixFrames(Voice& v, Source source, std::int32_t* out, int frames, u64 step) {
+    const std::int16_t* data = source.data;
+    u64 pos = position64(v) - source.base;
     std::int32_t left = v.currentLeft;
     std::int32_t right = v.currentRight;
     const std::int32_t leftStep = Ramping ? v.leftRampStep : 0;
@@ -83,7 +90,7 @@ void mixFrames(Voice& v, std::int32_t* out, int frames, u64 step) {
             pos += step;
         }
     }
-    setPosition64(v, pos);
+    setPosition64(v, pos + source.base);
     v.currentLeft = left;
     v.currentRight = right;
 }
@@ -235,7 +242,34 @@ Pass planPass(const Voice& v, const Boundary& b, int frames, const RunStep& step
     return pass;
 }
 
-void mixPass(Voice& v, std::int32_t* dest, int frames, u64 step) {
+// A forward pass inside a short loop goes over its unrolled copies: the boundary moves to the
+// copies' end. Only for positions on the step's grid, so that the pass ends exactly there.
+struct Copies {
+    const std::int16_t* data = nullptr;
+    u64 start32, end32, length32;  // the loop itself
+};
+
+Copies overCopies(const Voice& v, Boundary& b) {
+    const Sample& s = *v.sample;
+    const u64 pos = position64(v);
+    if (!s.unrolled || v.direction || s.loopType != LoopForward || (pos & stepLowBits) != 0 ||
+        b.loopEnd != u64(s.loopStart) + s.loopLength || pos < (b.loopStart << 32) || pos >= (b.loopEnd << 32))
+        return {};
+    const Copies copies{s.unrolled, b.loopStart << 32, b.loopEnd << 32, u64(s.loopLength) << 32};
+    b.edge = b.loopEnd = b.loopStart + s.unrolledFrames;
+    b.distance = (b.edge << 32) - pos;
+    return copies;
+}
+
+// Back from the copies into the loop, as many whole loop lengths as the pass went past its end.
+void foldIntoLoop(Voice& v, const Copies& c) {
+    if (!c.data || !v.sample || v.direction) return;
+    const u64 pos = position64(v);
+    if (pos >= c.end32) setPosition64(v, c.start32 + (pos - c.start32) % c.length32);
+}
+
+void mixPass(Voice& v, const Copies& copies, std::int32_t* dest, int frames, u64 step) {
+    const Source source = copies.data ? Source{copies.data, copies.start32} : Source{v.sample->data(), 0};
     const bool ramping = v.rampFramesLeft > 0;
     if (silent(v)) {
         // A faded-out voice adds zeros; it only moves on (the frames' additions of the step).
@@ -243,14 +277,14 @@ void mixPass(Voice& v, std::int32_t* dest, int frames, u64 step) {
         setPosition64(v, v.direction ? position64(v) - travel : position64(v) + travel);
     } else if (v.direction) {
         if (ramping)
-            mixFrames<true, true>(v, dest, frames, step);
+            mixFrames<true, true>(v, source, dest, frames, step);
         else
-            mixFrames<true, false>(v, dest, frames, step);
+            mixFrames<true, false>(v, source, dest, frames, step);
     } else {
         if (ramping)
-            mixFrames<false, true>(v, dest, frames, step);
+            mixFrames<false, true>(v, source, dest, frames, step);
         else
-            mixFrames<false, false>(v, dest, frames, step);
+            mixFrames<false, false>(v, source, dest, frames, step);
     }
     if (ramping) {
         v.rampFramesLeft = std::uint16_t(v.rampFramesLeft - frames);
@@ -267,17 +301,21 @@ void mixVoice(Voice& v, int out, int n) {
     while (m > 0) {
         Boundary b;
         if (!nextBoundary(v, b)) return;
+        Copies copies;
         if (b.distance >> divisionShift > 0) {
             startOrKeepRamp(v);
             if (skipSilentRun(v, b, m, step.step)) return;
+            copies = overCopies(v, b);
             const Pass pass = planPass(v, b, m, step);
-            mixPass(v, mixer.buffer + 2 * (out + n - m), pass.frames, step.step);
+            mixPass(v, copies, mixer.buffer + 2 * (out + n - m), pass.frames, step.step);
             const bool runEnds = pass.boundaryIn > u64(m);
             m -= pass.frames;
+            if (pass.rampCut || runEnds) foldIntoLoop(v, copies);
             if (pass.rampCut) continue;
             if (runEnds) return;
         }
         crossBoundary(v, b.edge, b.loopStart, b.loopEnd);
+        foldIntoLoop(v, copies);
         if (!v.sample) return;
     }
 }

@@ -365,3 +365,49 @@ TEST_F(MixerTest, CrossFadeSoundsBothVoicesForHundredTwentyEightFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A short forward loop's unrolled copies change nothing heard: the same frames and the same
+// position after every stretch, with the copies and without, through volume ramps, steps longer
+// than the loop, runs that end anywhere and a position off the step's grid.
+TEST_F(MixerTest, AShortLoopsUnrolledCopiesMixAsTheLoopItself) {
+    struct Case {
+        std::uint32_t loopStart, loopLength;
+        double step;
+        std::uint32_t oddFraction;
+    };
+    const Case cases[] = {{100, 37, 0.37, 0}, {100, 37, 1.0, 0}, {0, 1, 0.5, 0}, {250, 50, 3.91, 0},
+                          {10, 7, 20.3, 0},   {100, 37, 1.0, 5}, {299, 1, 2.0, 0}};
+    for (const Case& c : cases) {
+        OwnedSample s(ramp(300, 997), xm::LoopForward, c.loopStart, c.loopLength);
+        const std::uint32_t frames = (xm::unrolledMinimum + c.loopLength - 1) / c.loopLength * c.loopLength;
+        std::vector<std::int16_t> copies(frames + 1);  // exactly what the mixer may read
+        for (std::uint32_t i = 0; i <= frames; ++i) copies[i] = s.get()->data()[c.loopStart + i % c.loopLength];
+        for (xm::MixPath path : xmtest::mixPaths()) {
+            std::vector<std::int32_t> heard[2];
+            std::vector<std::uint64_t> positions[2];
+            for (int unrolled : {0, 1}) {
+                xm::capMixPath(path);
+                s.get()->unrolled = unrolled ? copies.data() : nullptr;
+                s.get()->unrolledFrames = unrolled ? frames : 0;
+                voices[0] = xmtest::steadyVoice(s.get(), stepOf(c.step) & ~std::uint64_t(31), 0, 0);
+                voices[0].positionFraction = c.oddFraction;
+                for (int target : {64, 40, 40, 0, 0, 17}) {
+                    voices[0].leftTarget = target;
+                    const auto left = mixLeft(1500, {1, 17, 300, 64, 1024, 5});
+                    heard[unrolled].insert(heard[unrolled].end(), left.begin(), left.end());
+                    positions[unrolled].push_back(std::uint64_t(voices[0].position) << 32 | voices[0].positionFraction);
+                }
+                xm::capMixPath(xm::MixPath::avx2);
+            }
+            s.get()->unrolled = nullptr;
+            EXPECT_EQ(positions[1], positions[0]) << c.loopStart << "+" << c.loopLength << " step " << c.step << " on "
+                                                  << xm::mixPathName(path);
+            ASSERT_EQ(heard[1], heard[0]) << c.loopStart << "+" << c.loopLength << " step " << c.step << " on "
+                                          << xm::mixPathName(path);
+        }
+    }
+}
+
+}  // namespace
