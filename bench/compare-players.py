@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
 """CPU time of zarvik-xm render against two established players, module by module.
 
-Each player renders each module once through to 48000 Hz 16-bit stereo PCM thrown away, one
-process per module and player, its user + system CPU time read from the kernel. The rounds
-interleave the players module by module (in a rotating order), so that a busy machine slows
-them alike; the median of the rounds counts. Printed: per module the CPU milliseconds and how
-many times more CPU each other player takes than ours, then the same over the whole corpus.
+Each player renders each module once through to 48000 Hz 16-bit stereo PCM, one process per
+module and player, its user + system CPU time read from the kernel and the bytes it wrote counted.
+The rounds interleave the players module by module (in a rotating order), so that a busy machine
+slows them alike. A ratio is how many times more CPU the other player takes than ours, taken
+within each round; printed is the median over the rounds with its spread (lowest..highest), per
+module and over the whole corpus, and the weakest module by its median ratio.
+
+Each player must render the same length. Where one does not (libopenmpt ends some modules early),
+the module is marked and its ratios compare CPU per second rendered instead.
 
 The players compared, as Debian packages them (not needed by the tests):
-    sudo apt-get install xmp openmpt123
-xmp renders with linear interpolation, openmpt123 with its two-tap (linear) filter, both at
-48000 Hz like ours.
+    scripts/install-deps bench        (xmp, openmpt123)
+xmp renders with linear interpolation, openmpt123 with its two-tap (linear) filter and without
+dithering (which adds about 9 % to its time), both at 48000 Hz like ours. ZARVIK_SIMD=sse2 (or
+--simd sse2) caps our mixer's vector path; the path used is printed.
 
-usage: bench/compare-players.py ZARVIK_XM [--rounds N] [--corpus DIR] [MODULE.xm ...]
+usage: bench/compare-players.py ZARVIK_XM [--rounds N] [--simd avx2|sse2|none] [--corpus DIR] [MODULE.xm ...]
 """
 import argparse
 import os
@@ -23,6 +28,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_CORPUS = os.path.join(HERE, "..", "..", "shared", "corpus", "xm")
+BYTES_PER_SECOND = 48000 * 4
+# Lengths within this much of each other count as the same (players round the end differently).
+SAME_LENGTH_SECONDS = 0.25
 
 
 def commands(zarvik_xm):
@@ -30,19 +38,29 @@ def commands(zarvik_xm):
         "zarvik-xm": lambda f: [zarvik_xm, "render", "--once", f, "-"],
         "xmp": lambda f: ["xmp", "--norc", "--nocmd", "-q", "-i", "linear", "-f", "48000", "-c", f],
         "openmpt123": lambda f: ["openmpt123", "--batch", "--quiet", "--no-float", "--samplerate", "48000",
-                                 "--channels", "2", "--filter", "2", "--stdout", f],
+                                 "--channels", "2", "--filter", "2", "--dither", "0", "--stdout", f],
     }
 
 
-def cpu_seconds(argv):
-    """User + system CPU seconds of one run, its output discarded; fails on a failed run."""
-    with open(os.devnull, "wb") as sink:
-        process = subprocess.Popen(argv, stdout=sink, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-        _, status, usage = os.wait4(process.pid, 0)
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        sys.exit("%s failed with status %d" % (" ".join(argv), process.returncode))
-    return usage.ru_utime + usage.ru_stime
+def run(argv, env):
+    """(user + system CPU seconds, bytes written) of one run; fails on a failed run."""
+    process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               stdin=subprocess.DEVNULL, env=env)
+    written = 0
+    while True:
+        chunk = process.stdout.read(1 << 20)
+        if not chunk:
+            break
+        written += len(chunk)
+    _, status, usage = os.wait4(process.pid, 0)
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit("%s failed with status %d" % (" ".join(argv), code))
+    return usage.ru_utime + usage.ru_stime, written
+
+
+def spread(values):
+    return "%.2f (%.2f..%.2f)" % (statistics.median(values), min(values), max(values))
 
 
 def main():
@@ -50,43 +68,67 @@ def main():
     parser.add_argument("zarvik_xm", help="the zarvik-xm program to measure")
     parser.add_argument("modules", nargs="*", help="modules (default: every .xm in the corpus)")
     parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--simd", choices=("avx2", "sse2", "none"), help="cap our mixer's vector path")
     parser.add_argument("--corpus", default=DEFAULT_CORPUS)
     args = parser.parse_args()
 
-    players = commands(os.path.abspath(args.zarvik_xm))
+    env = dict(os.environ)
+    if args.simd:
+        env["ZARVIK_SIMD"] = args.simd
+    zarvik_xm = os.path.abspath(args.zarvik_xm)
+    players = commands(zarvik_xm)
     for name in ("xmp", "openmpt123"):
         if shutil.which(name) is None:
-            sys.exit("%s is not installed (sudo apt-get install xmp openmpt123)" % name)
+            sys.exit("%s is not installed (scripts/install-deps bench)" % name)
     modules = args.modules or sorted(os.path.join(args.corpus, f) for f in os.listdir(args.corpus)
                                      if f.endswith(".xm"))
     if not modules:
         sys.exit("no modules")
+    version = subprocess.run([zarvik_xm, "--version"], capture_output=True, text=True, env=env).stdout.split("\n")
+    print("%s, %s, %d rounds" % (version[0], version[1] if len(version) > 1 else "mixer: ?", args.rounds))
 
     names = list(players)
     times = {(m, p): [] for m in modules for p in names}
+    lengths = {(m, p): set() for m in modules for p in names}
     for round_number in range(args.rounds):
         for index, module in enumerate(modules):
             shift = (round_number + index) % len(names)
             for player in names[shift:] + names[:shift]:
-                times[(module, player)].append(cpu_seconds(players[player](module)))
+                seconds, written = run(players[player](module), env)
+                times[(module, player)].append(seconds)
+                lengths[(module, player)].add(written)
 
-    medians = {key: statistics.median(values) for key, values in times.items()}
-    others = names[1:]
-    print("%-48s %10s %10s %10s %8s %8s" % ("module (CPU ms)", *names, *("x " + o for o in others)))
-    totals = {p: 0.0 for p in names}
-    lowest = {o: None for o in others}
+    ours, others = names[0], names[1:]
+    print("%-32s %9s %9s %9s  %-20s %-20s" % ("module (median CPU ms)", *names, *("x " + o for o in others)))
+    ratios = {(m, o): [] for m in modules for o in others}
+    round_totals = {p: [0.0] * args.rounds for p in names}
+    uneven = []
     for module in modules:
-        ours = max(medians[(module, names[0])], 1e-6)
-        for p in names:
-            totals[p] += medians[(module, p)]
-        ratios = [medians[(module, o)] / ours for o in others]
-        for o, r in zip(others, ratios):
-            lowest[o] = r if lowest[o] is None else min(lowest[o], r)
-        print("%-48s %10.1f %10.1f %10.1f %8.2f %8.2f" % (
-            os.path.basename(module)[:48], *(1000 * medians[(module, p)] for p in names), *ratios))
-    print("%-48s %10.1f %10.1f %10.1f %8.2f %8.2f" % (
-        "whole corpus", *(1000 * totals[p] for p in names), *(totals[o] / max(totals[names[0]], 1e-6) for o in others)))
-    print("lowest per-module ratio: " + ", ".join("%s %.2f" % (o, lowest[o]) for o in others))
+        length = {p: max(lengths[(module, p)]) / BYTES_PER_SECOND for p in names}
+        same = max(length.values()) - min(length.values()) <= SAME_LENGTH_SECONDS
+        if not same:
+            uneven.append("%s: %s" % (os.path.basename(module),
+                                       ", ".join("%s %.2f s" % (p, length[p]) for p in names)))
+        for r in range(args.rounds):
+            for p in names:
+                scale = 1.0 if same else length[ours] / max(length[p], 1e-6)
+                round_totals[p][r] += times[(module, p)][r] * scale
+            for o in others:
+                mine = max(times[(module, ours)][r] / max(length[ours], 1e-6), 1e-9)
+                theirs = times[(module, o)][r] / max(length[o], 1e-6)
+                ratios[(module, o)].append(theirs / mine)
+        print("%-32s %9.1f %9.1f %9.1f  %-20s %-20s%s" % (
+            os.path.basename(module)[:32], *(1000 * statistics.median(times[(module, p)]) for p in names),
+            *(spread(ratios[(module, o)]) for o in others), "" if same else "  * lengths differ"))
+    corpus = {o: [round_totals[o][r] / max(round_totals[ours][r], 1e-9) for r in range(args.rounds)] for o in others}
+    print("%-32s %9.1f %9.1f %9.1f  %-20s %-20s" % (
+        "whole corpus", *(1000 * statistics.median(round_totals[p]) for p in names), *(spread(corpus[o]) for o in others)))
+    for o in others:
+        weakest = min(modules, key=lambda m: statistics.median(ratios[(m, o)]))
+        print("weakest against %s: %s, %s" % (o, os.path.basename(weakest), spread(ratios[(weakest, o)])))
+    for line in uneven:
+        print("* not the same length (ratios per second rendered; the corpus total counts that module's "
+              "time at our length): " + line)
 
 
 if __name__ == "__main__":

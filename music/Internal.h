@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "MixerWide.h"
 #include "ModuleCheck.h"
 #include "Offline.h"
 #include "Playing.h"
@@ -76,13 +77,25 @@ const Instrument* channelInstrument(const Channel& channel);  // null when it do
 // next row start. Safe to call from another thread while the sequencer runs.
 void requestOrder(std::uint16_t songPosition);
 
-// ---- Mixer (Envelope.cpp, Voice.cpp, Mixer.cpp) ----
+// ---- Mixer (Envelope.cpp, Voice.cpp, Mixer.cpp, ShortLoops.cpp) ----
+// Forward loops shorter than this many frames are unrolled at load time.
+constexpr std::uint32_t unrolledMinimum = 1024;
+// Gives every sample of the loaded song with a short forward loop its unrolled copy; a sample
+// the song heap has no room for keeps none (it plays the same, only slower).
+void unrollShortLoops();
 enum class EnvelopeKind { Volume, Panning };
 void stepEnvelope(Channel& channel, const Instrument& instrument, EnvelopeKind which);
 // Leaves the voice's step nonzero and below 32 frames per output frame (40 Hz .. 1,535,999 Hz).
 void updateVoice(Channel& channel, const Instrument* instrument, const Sample& sample);
-extern std::int32_t mixBuffer[blockFrames * 2];  // left, right, left, ...
-// Adds every sounding voice into frames out..out + n - 1 of mixBuffer, which start the run at
+// The mixer's own state: the block accumulator, the 64-bit totals its headroom spills into, and
+// the vector path in use (capMixPath sets it).
+struct MixerState {
+    std::int32_t buffer[blockFrames * 2];  // left, right, left, ...
+    std::int64_t spilledSums[blockFrames * 2];
+    MixPath path;
+};
+extern MixerState mixer;
+// Adds every sounding voice into frames out..out + n - 1 of mixer.buffer, which start the run at
 // zero; a sum beyond the 32-bit range is held at its end.
 void mixVoices(int out, int n);
 

@@ -195,6 +195,8 @@ Sample* makeSample(const SampleHeader& h, int instrument, std::int64_t headerAt)
     s->relativeNote = h.relativeNote;
     s->compression = h.reserved;
     s->loopType = loopType;
+    s->unrolled = nullptr;
+    s->unrolledFrames = 0;
     return s;
 }
 
@@ -426,6 +428,8 @@ bool loadModule(ModuleVerdict* verdict, bool headersOnly) {
     load = Load{};
     load.headersOnly = headersOnly;
     const bool loaded = loadBody();
+    // After everything else, so that the copies never take room a part of the song needed.
+    if (loaded && !headersOnly) unrollShortLoops();
     if (!loaded) {
         song = Song{};
         explainRefusal();

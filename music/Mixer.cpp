@@ -1,13 +1,13 @@
 // Resamples every sounding voice into the block accumulator: linear interpolation, loops and
 // the 128-frame volume ramp. Boundaries are found once per pass, so the frame loop tests nothing.
 #include "music/Internal.h"
-#include "music/MixerWide.h"
+#include "music/MixerVectors.h"
 
 #include <cstdint>
 
 namespace xm {
 
-std::int32_t mixBuffer[blockFrames * 2];
+MixerState mixer{{}, {}, allowedMixPath()};
 
 namespace {
 
@@ -49,10 +49,17 @@ inline void addSide(std::int32_t* slot, i64 x, std::int32_t volume) {
     *slot = std::int32_t(std::uint32_t(*slot) + std::uint32_t(std::int32_t(r >> 1)));
 }
 
+// The values a pass reads: the sample's, or a short loop's unrolled copies, which frame `base`
+// (32.32) of the sample starts.
+struct Source {
+    const std::int16_t* data;
+    u64 base;
+};
+
 template <bool Backward, bool Ramping>
-void mixFrames(Voice& v, std::int32_t* out, int frames, u64 step) {
-    const std::int16_t* data = v.sample->data();
-    u64 pos = position64(v);
+void mixFrames(Voice& v, Source source, std::int32_t* out, int frames, u64 step) {
+    const std::int16_t* data = source.data;
+    u64 pos = position64(v) - source.base;
     std::int32_t left = v.currentLeft;
     std::int32_t right = v.currentRight;
     const std::int32_t leftStep = Ramping ? v.leftRampStep : 0;
@@ -83,7 +90,7 @@ void mixFrames(Voice& v, std::int32_t* out, int frames, u64 step) {
             pos += step;
         }
     }
-    setPosition64(v, pos);
+    setPosition64(v, pos + source.base);
     v.currentLeft = left;
     v.currentRight = right;
 }
@@ -141,106 +148,174 @@ void crossBoundary(Voice& v, u64 edge, u64 loopStart, u64 loopEnd) {
     stopVoice(v);
 }
 
-void mixVoice(Voice& v, int out, int n) {
-    // The step is the same for every pass of the run.
+// The step as every pass of a run uses it, with what the frame count division needs.
+struct RunStep {
+    u64 step;
+    u64 shifted;  // below 2^32 by usableStep
+    double inverse;
+};
+
+RunStep runStep(Voice& v) {
     const u64 step = usableStep(v);
-    const u64 shiftedStep = step >> divisionShift;  // below 2^32 by usableStep
-    const double inverseStep = 1.0 / double(shiftedStep);
-    int m = n;
+    return {step, step >> divisionShift, 1.0 / double(step >> divisionShift)};
+}
+
+// Where the pass in the voice's direction ends: `edge` in whole frames, `distance` to it in 32.32.
+struct Boundary {
+    u64 edge, loopStart, loopEnd, distance;
+};
+
+// False when the position lies outside what the voice can play (the voice then stays as it is).
+bool nextBoundary(const Voice& v, Boundary& b) {
+    const Sample& s = *v.sample;
+    const u64 length = s.length;
+    b.loopEnd = u64(s.loopStart) + s.loopLength;
+    if (b.loopEnd > length) b.loopEnd = length;
+    b.loopStart = s.loopStart < b.loopEnd ? s.loopStart : b.loopEnd;
+    const u64 pos = position64(v);
+    if (v.direction) {
+        b.edge = b.loopStart;
+        if (pos < (b.edge << 32) || pos > (length << 32)) return false;
+        b.distance = pos - (b.edge << 32);
+    } else {
+        b.edge = pos >> 32 >= b.loopEnd ? length : b.loopEnd;
+        if (pos > (b.edge << 32)) return false;
+        b.distance = (b.edge << 32) - pos;
+    }
+    return true;
+}
+
+// A new target volume starts a 128-frame ramp towards it; a ramp under way goes on.
+void startOrKeepRamp(Voice& v) {
+    const std::int32_t key = v.rightTarget | (v.leftTarget << 16);
+    if (v.rampFramesLeft == 0 || key != v.rampKey) {
+        v.rampKey = key;
+        v.rightRampStep = (v.rightTarget * 128 - v.currentRight) >> 7;
+        v.leftRampStep = (v.leftTarget * 128 - v.currentLeft) >> 7;
+        v.rampFramesLeft = (v.rightRampStep | v.leftRampStep) ? 128 : 0;
+    }
+}
+
+bool silent(const Voice& v) { return v.rampFramesLeft == 0 && v.currentLeft == 0 && v.currentRight == 0; }
+
+// A faded-out voice adds nothing: it moves over the rest of the run (`frames`) in one step, and
+// the boundary arithmetic folds the whole way into its loop as pass after pass would. Exact only
+// while the position keeps the step's cleared low bits, as the player's voices do; false (and
+// nothing done) otherwise.
+bool skipSilentRun(Voice& v, const Boundary& b, int frames, u64 step) {
+    const u64 pos = position64(v);
+    if (!silent(v) || (pos & stepLowBits) != 0 || (v.direction && v.sample->loopType != LoopPingPong)) return false;
+    const u64 travel = u64(frames) * step;
+    setPosition64(v, v.direction ? pos - travel : pos + travel);
+    if (travel >= b.distance) crossBoundary(v, b.edge, b.loopStart, b.loopEnd);
+    return true;
+}
+
+// One pass: `frames` mixed (or, silent, only moved over), up to the boundary after `boundaryIn`
+// frames, or short of it where the run or the ramp ends first (`rampCut`).
+struct Pass {
+    int frames;
+    u64 boundaryIn;
+    bool rampCut;
+};
+
+// `frames` left in the run; the boundary is more than one shifted unit away.
+Pass planPass(const Voice& v, const Boundary& b, int frames, const RunStep& step) {
+    const u64 shiftedDistance = b.distance >> divisionShift;
+    const bool ramping = v.rampFramesLeft > 0;
+    // Beyond what this pass can reach (the run, or the ramp) the count only has to be larger;
+    // within it, an estimate from the reciprocal is corrected to the exact quotient, rounded up.
+    const u64 reach = ramping && v.rampFramesLeft < frames ? v.rampFramesLeft : u64(frames);
+    u64 k;
+    if (shiftedDistance > step.shifted * reach) {
+        k = reach + 1;
+    } else {
+        k = u64(double(shiftedDistance) * step.inverse);
+        while (k * step.shifted < shiftedDistance) ++k;
+        while (k > 1 && (k - 1) * step.shifted >= shiftedDistance) --k;
+    }
+    Pass pass{k < u64(frames) ? int(k) : frames, k, false};
+    if (ramping && v.rampFramesLeft < pass.frames) {
+        pass.frames = v.rampFramesLeft;
+        pass.rampCut = true;
+    }
+    return pass;
+}
+
+// A forward pass inside a short loop goes over its unrolled copies: the boundary moves to the
+// copies' end. Only for positions on the step's grid, so that the pass ends exactly there.
+struct Copies {
+    const std::int16_t* data = nullptr;
+    u64 start32, end32, length32;  // the loop itself
+};
+
+Copies overCopies(const Voice& v, Boundary& b) {
+    const Sample& s = *v.sample;
+    const u64 pos = position64(v);
+    if (!s.unrolled || v.direction || s.loopType != LoopForward || (pos & stepLowBits) != 0 ||
+        b.loopEnd != u64(s.loopStart) + s.loopLength || pos < (b.loopStart << 32) || pos >= (b.loopEnd << 32))
+        return {};
+    const Copies copies{s.unrolled, b.loopStart << 32, b.loopEnd << 32, u64(s.loopLength) << 32};
+    b.edge = b.loopEnd = b.loopStart + s.unrolledFrames;
+    b.distance = (b.edge << 32) - pos;
+    return copies;
+}
+
+// Back from the copies into the loop, as many whole loop lengths as the pass went past its end.
+void foldIntoLoop(Voice& v, const Copies& c) {
+    if (!c.data || !v.sample || v.direction) return;
+    const u64 pos = position64(v);
+    if (pos >= c.end32) setPosition64(v, c.start32 + (pos - c.start32) % c.length32);
+}
+
+void mixPass(Voice& v, const Copies& copies, std::int32_t* dest, int frames, u64 step) {
+    const Source source = copies.data ? Source{copies.data, copies.start32} : Source{v.sample->data(), 0};
+    const bool ramping = v.rampFramesLeft > 0;
+    if (silent(v)) {
+        // A faded-out voice adds zeros; it only moves on (the frames' additions of the step).
+        const u64 travel = u64(frames) * step;
+        setPosition64(v, v.direction ? position64(v) - travel : position64(v) + travel);
+    } else if (v.direction) {
+        if (ramping)
+            mixFrames<true, true>(v, source, dest, frames, step);
+        else
+            mixFrames<true, false>(v, source, dest, frames, step);
+    } else {
+        if (ramping)
+            mixFrames<false, true>(v, source, dest, frames, step);
+        else
+            mixFrames<false, false>(v, source, dest, frames, step);
+    }
+    if (ramping) {
+        v.rampFramesLeft = std::uint16_t(v.rampFramesLeft - frames);
+        if (v.rampFramesLeft == 0) {
+            v.rightRampStep = 0;
+            v.leftRampStep = 0;
+        }
+    }
+}
+
+void mixVoice(Voice& v, int out, int n) {
+    const RunStep step = runStep(v);
+    int m = n;  // frames left in the run
     while (m > 0) {
-        const Sample& s = *v.sample;
-        const u64 length = s.length;
-        u64 loopEnd = u64(s.loopStart) + s.loopLength;
-        if (loopEnd > length) loopEnd = length;
-        const u64 loopStart = s.loopStart < loopEnd ? s.loopStart : loopEnd;
-        const u64 pos = position64(v);
-
-        // Distance to the next boundary, 32.32.
-        u64 distance;
-        u64 edge;
-        if (v.direction) {
-            edge = loopStart;
-            if (pos < (edge << 32) || pos > (length << 32)) return;
-            distance = pos - (edge << 32);
-        } else {
-            edge = pos >> 32 >= loopEnd ? length : loopEnd;
-            if (pos > (edge << 32)) return;
-            distance = (edge << 32) - pos;
+        Boundary b;
+        if (!nextBoundary(v, b)) return;
+        Copies copies;
+        if (b.distance >> divisionShift > 0) {
+            startOrKeepRamp(v);
+            if (skipSilentRun(v, b, m, step.step)) return;
+            copies = overCopies(v, b);
+            const Pass pass = planPass(v, b, m, step);
+            mixPass(v, copies, mixer.buffer + 2 * (out + n - m), pass.frames, step.step);
+            const bool runEnds = pass.boundaryIn > u64(m);
+            m -= pass.frames;
+            if (pass.rampCut || runEnds) foldIntoLoop(v, copies);
+            if (pass.rampCut) continue;
+            if (runEnds) return;
         }
-        const u64 shiftedDistance = distance >> divisionShift;
-
-        // k, the frames until the boundary, is shiftedDistance / shiftedStep rounded up.
-        if (shiftedDistance > 0) {
-            const int passFrames = m;
-
-            const std::int32_t key = v.rightTarget | (v.leftTarget << 16);
-            if (v.rampFramesLeft == 0 || key != v.rampKey) {
-                v.rampKey = key;
-                v.rightRampStep = (v.rightTarget * 128 - v.currentRight) >> 7;
-                v.leftRampStep = (v.leftTarget * 128 - v.currentLeft) >> 7;
-                v.rampFramesLeft = (v.rightRampStep | v.leftRampStep) ? 128 : 0;
-            }
-            const bool ramping = v.rampFramesLeft > 0;
-
-            // A faded-out voice adds nothing: it moves over the rest of the run in one step, and the
-            // boundary arithmetic folds the whole way into its loop as pass after pass would. Exact
-            // only while the position keeps the step's cleared low bits, as the player's voices do.
-            if (!ramping && v.currentLeft == 0 && v.currentRight == 0 && (pos & stepLowBits) == 0 &&
-                (!v.direction || s.loopType == LoopPingPong)) {
-                const u64 travel = u64(m) * step;
-                setPosition64(v, v.direction ? pos - travel : pos + travel);
-                if (travel >= distance) crossBoundary(v, edge, loopStart, loopEnd);
-                return;
-            }
-
-            // Beyond what this pass can reach (the run, or the ramp) k only has to be larger;
-            // within it, an estimate from the reciprocal is corrected to the exact quotient.
-            const u64 reach = ramping && v.rampFramesLeft < m ? v.rampFramesLeft : u64(m);
-            u64 k;
-            if (shiftedDistance > shiftedStep * reach) {
-                k = reach + 1;
-            } else {
-                k = u64(double(shiftedDistance) * inverseStep);
-                while (k * shiftedStep < shiftedDistance) ++k;
-                while (k > 1 && (k - 1) * shiftedStep >= shiftedDistance) --k;
-            }
-
-            int f = k < u64(m) ? int(k) : m;
-            bool rampCut = false;
-            if (ramping && v.rampFramesLeft < f) {
-                f = v.rampFramesLeft;
-                rampCut = true;
-            }
-
-            std::int32_t* dest = mixBuffer + 2 * (out + n - m);
-            if (!ramping && v.currentLeft == 0 && v.currentRight == 0) {
-                // A faded-out voice adds zeros; it only moves on (f additions of the step).
-                const u64 travel = u64(f) * step;
-                setPosition64(v, v.direction ? position64(v) - travel : position64(v) + travel);
-            } else if (v.direction) {
-                if (ramping)
-                    mixFrames<true, true>(v, dest, f, step);
-                else
-                    mixFrames<true, false>(v, dest, f, step);
-            } else {
-                if (ramping)
-                    mixFrames<false, true>(v, dest, f, step);
-                else
-                    mixFrames<false, false>(v, dest, f, step);
-            }
-
-            m -= f;
-            if (ramping) {
-                v.rampFramesLeft = std::uint16_t(v.rampFramesLeft - f);
-                if (v.rampFramesLeft == 0) {
-                    v.rightRampStep = 0;
-                    v.leftRampStep = 0;
-                }
-                if (rampCut) continue;
-            }
-            if (k > u64(passFrames)) return;
-        }
-        crossBoundary(v, edge, loopStart, loopEnd);
+        crossBoundary(v, b.edge, b.loopStart, b.loopEnd);
+        foldIntoLoop(v, copies);
         if (!v.sample) return;
     }
 }
@@ -250,8 +325,6 @@ void mixVoice(Voice& v, int out, int n) {
 // pass 2^31 the accumulators move into 64-bit totals and start again from zero. The run then
 // ends with the exact sum, held to the 32-bit range, which the conversion saturates to ±32767.
 constexpr i64 accumulatorLimit = INT32_MAX;
-
-std::int64_t spilledSums[blockFrames * 2];
 
 inline i64 magnitude(i64 x) { return x < 0 ? -x : x; }
 
@@ -264,8 +337,8 @@ inline i64 sideBound(std::int32_t current, std::int32_t target) {
 }
 
 void spill(int out, int n, bool first) {
-    std::int32_t* mix = mixBuffer + 2 * out;
-    std::int64_t* totals = spilledSums + 2 * out;
+    std::int32_t* mix = mixer.buffer + 2 * out;
+    std::int64_t* totals = mixer.spilledSums + 2 * out;
     if (spillWide(mix, totals, 2 * n, first)) return;
     for (int i = 0; i < 2 * n; ++i) {
         totals[i] = first ? mix[i] : totals[i] + mix[i];
@@ -274,8 +347,8 @@ void spill(int out, int n, bool first) {
 }
 
 void settle(int out, int n) {
-    std::int32_t* mix = mixBuffer + 2 * out;
-    const std::int64_t* totals = spilledSums + 2 * out;
+    std::int32_t* mix = mixer.buffer + 2 * out;
+    const std::int64_t* totals = mixer.spilledSums + 2 * out;
     if (settleWide(mix, totals, 2 * n)) return;
     for (int i = 0; i < 2 * n; ++i) {
         const i64 t = totals[i] + mix[i];

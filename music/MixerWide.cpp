@@ -1,6 +1,6 @@
 // 256-bit integer vectors, chosen at run time where the processor has them. Bit for bit the same
 // arithmetic as the one-frame loop in Mixer.cpp.
-#include "music/MixerWide.h"
+#include "music/MixerVectors.h"
 
 #include "music/Internal.h"
 
@@ -11,16 +11,10 @@
 
 namespace xm {
 
-namespace {
-bool wideAllowed = true;
-}  // namespace
-
-bool wideFramesAvailable() {
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available && wideAllowed;
+bool avx2Here() {
+    __builtin_cpu_init();  // may run before main, from the path's first choice
+    return __builtin_cpu_supports("avx2");
 }
-
-void allowWideFrames(bool allowed) { wideAllowed = allowed; }
 
 namespace {
 
@@ -159,7 +153,7 @@ __attribute__((target("avx2"))) int mixRamp4(WideFrames& w, std::int32_t* out, i
 
 }  // namespace
 
-int mixWideFrames(WideFrames& w, std::int32_t* out, int frames) {
+int mixFramesAvx2(WideFrames& w, std::int32_t* out, int frames) {
     const auto within = [frames](std::int32_t v, std::int32_t step) {
         const std::int64_t last = v + std::int64_t(frames - 1) * step;
         return v >= -32767 && v <= 32767 && last >= -32767 && last <= 32767;
@@ -215,17 +209,9 @@ __attribute__((target("avx2"))) static void settle(std::int32_t* mix, const std:
     }
 }
 
-bool spillWide(std::int32_t* mix, std::int64_t* totals, int values, bool first) {
-    if (!wideFramesAvailable()) return false;
-    spill(mix, totals, values, first);
-    return true;
-}
+void spillAvx2(std::int32_t* mix, std::int64_t* totals, int values, bool first) { spill(mix, totals, values, first); }
 
-bool settleWide(std::int32_t* mix, const std::int64_t* totals, int values) {
-    if (!wideFramesAvailable()) return false;
-    settle(mix, totals, values);
-    return true;
-}
+void settleAvx2(std::int32_t* mix, const std::int64_t* totals, int values) { settle(mix, totals, values); }
 
 // Full master volume (as every render has it) scales by 32768 / 32768: the multiply is left out.
 template <bool FullVolume>
@@ -258,8 +244,8 @@ __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix,
     sums[1] += lanes[1] + lanes[3] + lanes[5] + lanes[7];
 }
 
-bool convertWideBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
-    if (!wideFramesAvailable() || masterVolume > 32768) return false;
+bool convertBlockAvx2(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
+    if (masterVolume > 32768) return false;
     if (masterVolume == 32768)
         convertWide<true>(mix, out, masterVolume, sums);
     else
@@ -272,12 +258,11 @@ bool convertWideBlock(const std::int32_t* mix, std::int16_t* out, std::uint32_t 
 #else
 
 namespace xm {
-bool wideFramesAvailable() { return false; }
-void allowWideFrames(bool) {}
-int mixWideFrames(WideFrames&, std::int32_t*, int) { return 0; }
-bool spillWide(std::int32_t*, std::int64_t*, int, bool) { return false; }
-bool settleWide(std::int32_t*, const std::int64_t*, int) { return false; }
-bool convertWideBlock(const std::int32_t*, std::int16_t*, std::uint32_t, std::uint32_t*) { return false; }
+bool avx2Here() { return false; }
+int mixFramesAvx2(WideFrames&, std::int32_t*, int) { return 0; }
+void spillAvx2(std::int32_t*, std::int64_t*, int, bool) {}
+void settleAvx2(std::int32_t*, const std::int64_t*, int) {}
+bool convertBlockAvx2(const std::int32_t*, std::int16_t*, std::uint32_t, std::uint32_t*) { return false; }
 }  // namespace xm
 
 #endif

@@ -1,6 +1,5 @@
-// The mixer's frame loop eight frames at a time at steady volumes (four while ramping), the
-// headroom steps, and the block conversion eight samples at a time, for processors that have
-// the instructions.
+// The mixer's frame loop four or eight frames at a time, the headroom steps, and the block
+// conversion several samples at a time, for processors that have the instructions.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +14,26 @@ struct WideFrames {
     std::int32_t leftStep, rightStep;  // ramp steps per frame
 };
 
-// True when mixWideFrames may be called on this processor (and has not been switched off).
+// The vector paths, narrowest first. The widest one the processor has is used, capped by
+// ZARVIK_SIMD (avx2, sse2 or none) and by capMixPath; every path gives the same samples.
+enum class MixPath { none, sse2, avx2 };
+
+// The widest path this processor has, and the one in use.
+MixPath widestMixPath();
+MixPath mixPathInUse();
+// Caps the path in use at `widest` (still within the processor's and ZARVIK_SIMD's), so that
+// tests and benchmarks can hold every path to the same results; MixPath::avx2 lifts the cap.
+void capMixPath(MixPath widest);
+// "avx2", "sse2" or "none".
+const char* mixPathName(MixPath path);
+
+// True when mixWideFrames may be called (a vector path is in use).
 bool wideFramesAvailable();
-// Switches the wide loops off (or back on where available), so that tests can hold both forms
-// to the same results.
+// capMixPath(none) when false, the cap lifted when true.
 void allowWideFrames(bool allowed);
 // Mixes the largest multiple of four frames not above `frames` into `out` (left, right, ...),
 // exactly as the one-frame loop would, and advances the position and volumes; returns the
-// frames done.
+// frames done (the SSE2 path may leave all of them, when the volumes pass ±32767).
 int mixWideFrames(WideFrames& w, std::int32_t* out, int frames);
 
 // The mixer's headroom steps for `values` accumulators: spillWide moves them into 64-bit

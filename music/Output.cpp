@@ -17,7 +17,7 @@ void clearBlockRecords() {
 }
 
 int renderBlock() {
-    std::memset(mixBuffer, 0, sizeof mixBuffer);
+    std::memset(mixer.buffer, 0, sizeof mixer.buffer);
     const std::uint32_t block = output.writeBlock & (ringBlocks - 1);
 
     int done = song.ended ? 0 : blockFrames;
@@ -51,7 +51,7 @@ int renderBlock() {
 
     std::uint32_t sums[2] = {0, 0};
     const bool muted = player.muted.load() != 0;
-    convertBlock(mixBuffer, output.outputRing + block * blockFrames * 2, muted ? 0 : player.masterVolume.load(), sums);
+    convertBlock(mixer.buffer, output.outputRing + block * blockFrames * 2, muted ? 0 : player.masterVolume.load(), sums);
     output.blockSounds[block] = !muted;
     output.blockInfo[block].levels.store(((sums[0] / blockFrames) << 16) | (sums[1] / blockFrames),
                                          std::memory_order_relaxed);

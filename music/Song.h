@@ -19,6 +19,10 @@ struct Sample {
     std::int8_t relativeNote;
     std::uint8_t compression;  // the header's reserved byte; 0xAD marks compressed data
     std::uint8_t loopType;     // 0 none, 1 forward, 2 ping-pong
+    // A short forward loop repeated whole to at least unrolledMinimum frames, with the guard value
+    // behind (unrolledFrames + 1 values, or null): the mixer passes over the copies in one go.
+    const std::int16_t* unrolled;
+    std::uint32_t unrolledFrames;  // a whole multiple of loopLength, or 0
 
     // Room for 3 values past the length: the guard behind the loop end, and the odd last
     // nibble pair of the compressed form.

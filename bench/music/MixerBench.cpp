@@ -50,9 +50,9 @@ void mixLoops(benchmark::State& state, std::uint8_t loopType) {
     xm::song.channelCount = std::uint32_t(voiceCount / 2);
     xm::song.voices = voices.data();
     for (auto _ : state) {
-        std::memset(xm::mixBuffer, 0, sizeof xm::mixBuffer);
+        std::memset(xm::mixer.buffer, 0, sizeof xm::mixer.buffer);
         xm::mixVoices(0, xm::blockFrames);
-        benchmark::DoNotOptimize(xm::mixBuffer);
+        benchmark::DoNotOptimize(xm::mixer.buffer);
     }
     state.counters["per_voice_frame"] = benchmark::Counter(
         double(voiceCount) * xm::blockFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -71,11 +71,11 @@ namespace {
 
 // The conversion of one block's 2048 accumulators, as renderBlock does it.
 void BM_ConvertBlock(benchmark::State& state) {
-    for (int i = 0; i < 2 * xm::blockFrames; ++i) xm::mixBuffer[i] = (i * 104729) % 600000000 - 300000000;
+    for (int i = 0; i < 2 * xm::blockFrames; ++i) xm::mixer.buffer[i] = (i * 104729) % 600000000 - 300000000;
     static std::int16_t samples[2 * xm::blockFrames];
     for (auto _ : state) {
         std::uint32_t sums[2] = {0, 0};
-        xm::convertBlock(xm::mixBuffer, samples, 32768, sums);
+        xm::convertBlock(xm::mixer.buffer, samples, 32768, sums);
         benchmark::DoNotOptimize(samples);
         benchmark::DoNotOptimize(sums);
     }

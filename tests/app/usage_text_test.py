@@ -1,4 +1,5 @@
-"""Both programs' --help is what the README shows, their --version is the project's version, and
+"""Both programs' --help is what the README shows, their --version is the project's version (and
+zarvik-xm's the mixer's path, which ZARVIK_SIMD caps), and
 the viewer's misuse ends with one line of reason, the usage line and status 2, before any window.
 
 usage: usage_text_test.py README.md VERSION zarvik-reader zarvik-xm"""
@@ -46,8 +47,31 @@ def main(readme_path, version, reader, xm):
         check(shown.stdout == readme_block(readme, name + " --help"),
               "%s --help differs from the README:\n%s" % (name, shown.stdout))
         said = run(program, "--version")
-        check(said.returncode == 0 and said.stdout == "%s %s\n" % (name, version),
+        first = said.stdout.split("\n")[0] + "\n"
+        check(said.returncode == 0 and first == "%s %s\n" % (name, version),
               "%s --version said %r" % (name, said.stdout))
+        check(said.stdout == first or name == "zarvik-xm", "%s --version said %r" % (name, said.stdout))
+
+    # zarvik-xm --version names the mixer's path: the widest the processor has, or less under
+    # ZARVIK_SIMD; a value it does not know caps nothing.
+    def mixer(simd):
+        env = dict(os.environ)
+        env.pop("ZARVIK_SIMD", None)
+        if simd is not None:
+            env["ZARVIK_SIMD"] = simd
+        said = subprocess.run([xm, "--version"], capture_output=True, text=True, env=env, timeout=60)
+        lines = said.stdout.split("\n")
+        check(said.returncode == 0 and len(lines) == 3 and lines[2] == "" and lines[1].startswith("mixer: "),
+              "ZARVIK_SIMD=%s zarvik-xm --version said %r" % (simd, said.stdout))
+        return lines[1][len("mixer: "):] if len(lines) > 1 else None
+    order = ["none", "sse2", "avx2"]
+    widest = mixer(None)
+    check(widest in order, "zarvik-xm --version names no known path: %r" % widest)
+    if widest in order:
+        for cap in order:
+            want = order[min(order.index(cap), order.index(widest))]
+            check(mixer(cap) == want, "ZARVIK_SIMD=%s: %r, not %r" % (cap, mixer(cap), want))
+        check(mixer("avx512") == widest and mixer("") == widest, "an unknown ZARVIK_SIMD capped the path")
 
     # The README's key table and the help's keys say the same.
     rows = readme[readme.index("| key | does |\n|---|---|\n") + 25:].split("\n\n")[0]

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int orderBlock = size > orderBlockByte ? data[orderBlockByte] : 0;
         const std::uint8_t order = size > orderByte ? data[orderByte] : 0;
         xm::startRendering({.stopAtEnd = (controls & 1) != 0, .tickHook = countTick});
-        xm::allowWideFrames((controls & 2) == 0);
+        xm::capMixPath((controls & 2) ? xm::MixPath::none : (controls & 4) ? xm::MixPath::sse2 : xm::MixPath::avx2);
         xm::player.masterVolume = level * 129 < 32768 ? level * 129 : 32768;
         ticks = 0;
         for (int block = 0; block < maxBlocks && ticks < maxTicks; ++block) {

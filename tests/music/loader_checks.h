@@ -2,6 +2,7 @@
 // must satisfy whatever the input, and a digest of everything loaded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -103,7 +104,10 @@ inline std::uint64_t songDigest() {
         for (const Sample* sample : ins.samples) {
             value(sample != nullptr);
             if (sample == nullptr) continue;
-            mix(sample, sizeof(Sample));
+            // The header up to the copies' address, which differs from load to load; their values.
+            mix(sample, offsetof(Sample, unrolled));
+            value(sample->unrolledFrames);
+            if (sample->unrolled != nullptr) mix(sample->unrolled, sizeof(std::int16_t) * (sample->unrolledFrames + 1));
             mix(sample->data(), sizeof(std::int16_t) * (sample->length + 1));
         }
     }

@@ -595,3 +595,35 @@ TEST_F(Loader, SecondLoadStartsFromNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Short forward loops get their copies at load time, whole loops to at least unrolledMinimum
+// frames and the guard behind, exactly the loop's values; other loops get none.
+TEST_F(Loader, ShortForwardLoopsAreUnrolledToWholeCopiesOfTheLoop) {
+    struct Case {
+        std::uint8_t loopType;
+        std::uint32_t loopStart, loopLength;
+        std::uint32_t unrolledFrames;  // 0: none
+    };
+    const Case cases[] = {{xmwriter::LoopForward, 5, 37, 1036},   {xmwriter::LoopForward, 0, 1, 1024},
+                          {xmwriter::LoopForward, 1000, 1023, 2046}, {xmwriter::LoopForward, 0, 1024, 0},
+                          {xmwriter::LoopPingPong, 5, 37, 0},     {xmwriter::LoopNone, 5, 37, 0}};
+    std::vector<std::int16_t> values(3000);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::int16_t(i * 7919 % 255 - 127);
+    for (const Case& c : cases) {
+        xmwriter::Module m = withOneSample(values);
+        xmwriter::Sample& s = m.instruments[0].samples[0];
+        s.loopType = c.loopType;
+        s.loopStart = c.loopStart;
+        s.loopLength = c.loopLength;
+        ASSERT_TRUE(load(m));
+        const xm::Sample& loaded = firstSample();
+        EXPECT_EQ(loaded.unrolledFrames, c.unrolledFrames) << c.loopStart << "+" << c.loopLength;
+        ASSERT_EQ(loaded.unrolled != nullptr, c.unrolledFrames != 0);
+        for (std::uint32_t i = 0; i <= c.unrolledFrames && loaded.unrolled; ++i)
+            ASSERT_EQ(loaded.unrolled[i], loaded.data()[c.loopStart + i % c.loopLength]) << "copy value " << i;
+    }
+}
+
+}  // namespace

@@ -8,8 +8,21 @@
 #include <vector>
 
 #include "music/Internal.h"
+#include "music/MixerWide.h"
 
 namespace xmtest {
+
+// The mixing paths this processor has (and ZARVIK_SIMD leaves), widest first; the one-value
+// loops always.
+inline std::vector<xm::MixPath> mixPaths() {
+    std::vector<xm::MixPath> paths;
+    for (xm::MixPath p : {xm::MixPath::avx2, xm::MixPath::sse2, xm::MixPath::none}) {
+        xm::capMixPath(p);
+        if (xm::mixPathInUse() == p) paths.push_back(p);
+    }
+    xm::capMixPath(xm::MixPath::avx2);
+    return paths;
+}
 
 // A Sample in an allocation of exactly its size, so that ASan sees any read past it.
 class OwnedSample {

@@ -25,7 +25,7 @@ protected:
         clear();
     }
     void TearDown() override { xm::song = xm::Song{}; }
-    static void clear() { std::memset(xm::mixBuffer, 0, sizeof xm::mixBuffer); }
+    static void clear() { std::memset(xm::mixer.buffer, 0, sizeof xm::mixer.buffer); }
 
     // Mixes `frames` output frames in runs of the given lengths (cycled), block by block, and
     // returns the left channel.
@@ -41,7 +41,7 @@ protected:
                 xm::mixVoices(done, n);
                 done += n;
             }
-            for (int i = 0; i < blockLength; ++i) left.push_back(xm::mixBuffer[2 * i]);
+            for (int i = 0; i < blockLength; ++i) left.push_back(xm::mixer.buffer[2 * i]);
         }
         return left;
     }
@@ -108,21 +108,21 @@ struct LoopCase {
 class MixerModelTest : public MixerTest, public ::testing::WithParamInterface<LoopCase> {};
 
 // The boundary arithmetic must give exactly what stepping frame by frame gives, over many loop
-// passes and with run lengths that fall anywhere; with the wide frame loop and without it.
+// passes and with run lengths that fall anywhere; on every mixing path.
 TEST_P(MixerModelTest, MatchesFrameByFrameStepping) {
     const LoopCase c = GetParam();
     OwnedSample s(ramp(int(c.length), 997), c.loopType, c.loopStart, c.loopLength);
     const std::uint64_t step = stepOf(c.step) & ~std::uint64_t(31);
-    for (bool wide : {true, false}) {
-        xm::allowWideFrames(wide);
+    for (xm::MixPath path : xmtest::mixPaths()) {
+        xm::capMixPath(path);
         voices[0] = xmtest::steadyVoice(s.get(), step, 50, 0);
         const auto left = mixLeft(6000, {1, 17, 300, 64, 1024, 5});
-        xm::allowWideFrames(true);
+        xm::capMixPath(xm::MixPath::avx2);
         xmtest::ModelVoice model{s.get(), 0, std::int64_t(step)};
         for (int i = 0; i < 6000; ++i) {
             std::int64_t x = 0;
             const std::int32_t expected = model.next(x) ? xmtest::contribution(x, 50 * 128) : 0;
-            ASSERT_EQ(left[i], expected) << c.name << (wide ? " wide" : " one by one") << " frame " << i;
+            ASSERT_EQ(left[i], expected) << c.name << " on " << xm::mixPathName(path) << " frame " << i;
         }
     }
 }
@@ -170,26 +170,26 @@ TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
         {{5000, 127}, {77, 3}},   {{-127, 127}, {16256, 1}}};
     for (const auto& pair : volumes) {
         for (double step : {0.37, 1.0, 3.91}) {
-            for (bool wide : {true, false}) {
-                xm::allowWideFrames(wide);
+            for (xm::MixPath path : xmtest::mixPaths()) {
+                xm::capMixPath(path);
                 voices[0] = xmtest::steadyVoice(s.get(), stepOf(step) & ~std::uint64_t(31), pair[0].second,
                                                 pair[1].second);
                 voices[0].currentLeft = pair[0].first;
                 voices[0].currentRight = pair[1].first;
                 clear();
                 for (int done = 0; done < 1000; done += 125) xm::mixVoices(done, 125);
-                xm::allowWideFrames(true);
+                xm::capMixPath(xm::MixPath::avx2);
                 xmtest::ModelVoice model{s.get(), 0, std::int64_t(stepOf(step) & ~std::uint64_t(31))};
                 for (int i = 0; i < 1000; ++i) {
                     std::int64_t x = 0;
                     ASSERT_TRUE(model.next(x));
                     const int left = volumeAt(pair[0].first, pair[0].second, i);
                     const int right = volumeAt(pair[1].first, pair[1].second, i);
-                    ASSERT_EQ(xm::mixBuffer[2 * i], xmtest::contribution(x, left))
-                        << pair[0].first << " to " << pair[0].second << " step " << step << (wide ? " wide" : "")
+                    ASSERT_EQ(xm::mixer.buffer[2 * i], xmtest::contribution(x, left))
+                        << pair[0].first << " to " << pair[0].second << " step " << step << " on " << xm::mixPathName(path)
                         << " frame " << i;
-                    ASSERT_EQ(xm::mixBuffer[2 * i + 1], xmtest::contribution(x, right))
-                        << pair[1].first << " to " << pair[1].second << " step " << step << (wide ? " wide" : "")
+                    ASSERT_EQ(xm::mixer.buffer[2 * i + 1], xmtest::contribution(x, right))
+                        << pair[1].first << " to " << pair[1].second << " step " << step << " on " << xm::mixPathName(path)
                         << " frame " << i;
                 }
             }
@@ -199,15 +199,15 @@ TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
 
 TEST_F(MixerTest, RampMovesTheVolumeLinearlyOverHundredTwentyEightFrames) {
     OwnedSample s(std::vector<std::int16_t>(64, 1000), xm::LoopForward, 0, 64);
-    for (bool wide : {true, false}) {
-        xm::allowWideFrames(wide);
+    for (xm::MixPath path : xmtest::mixPaths()) {
+        xm::capMixPath(path);
         voices[0] = xmtest::steadyVoice(s.get(), stepOf(1.0), 0, 0);
         voices[0].leftTarget = 64;  // from 0 to 64: 64 per frame
         const auto left = mixLeft(300, {50, 1024});
-        xm::allowWideFrames(true);
+        xm::capMixPath(xm::MixPath::avx2);
         for (int i = 0; i < 300; ++i) {
             const int volume = i < 128 ? 64 * i : 8192;
-            ASSERT_EQ(left[i], xmtest::contribution(64000, volume)) << "frame " << i << (wide ? " wide" : "");
+            ASSERT_EQ(left[i], xmtest::contribution(64000, volume)) << "frame " << i << " on " << xm::mixPathName(path);
         }
         EXPECT_EQ(voices[0].rampFramesLeft, 0);
         EXPECT_EQ(voices[0].currentLeft, 8192);
@@ -235,8 +235,8 @@ TEST_F(MixerTest, SidesFollowTheirOwnVolumes) {
     xm::mixVoices(10, 5);
     for (int i = 0; i < xm::blockFrames; ++i) {
         const bool inRun = i >= 10 && i < 15;
-        EXPECT_EQ(xm::mixBuffer[2 * i], inRun ? xmtest::contribution(-64000, 127 * 128) : 0) << i;
-        EXPECT_EQ(xm::mixBuffer[2 * i + 1], inRun ? xmtest::contribution(-64000, 3 * 128) : 0) << i;
+        EXPECT_EQ(xm::mixer.buffer[2 * i], inRun ? xmtest::contribution(-64000, 127 * 128) : 0) << i;
+        EXPECT_EQ(xm::mixer.buffer[2 * i + 1], inRun ? xmtest::contribution(-64000, 3 * 128) : 0) << i;
     }
 }
 
@@ -248,8 +248,8 @@ TEST_F(MixerTest, BothVoicesOfEveryChannelAddUp) {
     xm::song.channelCount = 3;
     xm::song.voices = many;
     xm::mixVoices(0, 8);
-    EXPECT_EQ(xm::mixBuffer[0], 5 * xmtest::contribution(64000, 10 * 128));
-    EXPECT_EQ(xm::mixBuffer[1], 5 * xmtest::contribution(64000, 20 * 128));
+    EXPECT_EQ(xm::mixer.buffer[0], 5 * xmtest::contribution(64000, 10 * 128));
+    EXPECT_EQ(xm::mixer.buffer[1], 5 * xmtest::contribution(64000, 20 * 128));
 }
 
 TEST_F(MixerTest, StepTooSmallForTheDivisionBecomesFortyHertz) {
@@ -289,7 +289,7 @@ TEST_F(MixerTest, OddVoiceStatesNeverReadOutsideTheSample) {
                         xm::mixVoices(700, 324);
                         for (int i = 0; i < 2 * xm::blockFrames; ++i) {
                             // one voice at volume 127 adds at most 32768 x 64 x 127 / 2 per frame
-                            ASSERT_LE(std::abs(xm::mixBuffer[i]), 32768 * 64 * 127 / 2);
+                            ASSERT_LE(std::abs(xm::mixer.buffer[i]), 32768 * 64 * 127 / 2);
                         }
                         // A voice either stopped, stayed in its sample, or was left where it
                         // stood beyond the sample's end.
@@ -362,6 +362,52 @@ TEST_F(MixerTest, CrossFadeSoundsBothVoicesForHundredTwentyEightFrames) {
     }
     EXPECT_EQ(voices[0].currentLeft, 0);
     EXPECT_NE(voices[0].sample, nullptr);  // it plays on, silently, until it ends or is reused
+}
+
+}  // namespace
+
+namespace {
+
+// A short forward loop's unrolled copies change nothing heard: the same frames and the same
+// position after every stretch, with the copies and without, through volume ramps, steps longer
+// than the loop, runs that end anywhere and a position off the step's grid.
+TEST_F(MixerTest, AShortLoopsUnrolledCopiesMixAsTheLoopItself) {
+    struct Case {
+        std::uint32_t loopStart, loopLength;
+        double step;
+        std::uint32_t oddFraction;
+    };
+    const Case cases[] = {{100, 37, 0.37, 0}, {100, 37, 1.0, 0}, {0, 1, 0.5, 0}, {250, 50, 3.91, 0},
+                          {10, 7, 20.3, 0},   {100, 37, 1.0, 5}, {299, 1, 2.0, 0}};
+    for (const Case& c : cases) {
+        OwnedSample s(ramp(300, 997), xm::LoopForward, c.loopStart, c.loopLength);
+        const std::uint32_t frames = (xm::unrolledMinimum + c.loopLength - 1) / c.loopLength * c.loopLength;
+        std::vector<std::int16_t> copies(frames + 1);  // exactly what the mixer may read
+        for (std::uint32_t i = 0; i <= frames; ++i) copies[i] = s.get()->data()[c.loopStart + i % c.loopLength];
+        for (xm::MixPath path : xmtest::mixPaths()) {
+            std::vector<std::int32_t> heard[2];
+            std::vector<std::uint64_t> positions[2];
+            for (int unrolled : {0, 1}) {
+                xm::capMixPath(path);
+                s.get()->unrolled = unrolled ? copies.data() : nullptr;
+                s.get()->unrolledFrames = unrolled ? frames : 0;
+                voices[0] = xmtest::steadyVoice(s.get(), stepOf(c.step) & ~std::uint64_t(31), 0, 0);
+                voices[0].positionFraction = c.oddFraction;
+                for (int target : {64, 40, 40, 0, 0, 17}) {
+                    voices[0].leftTarget = target;
+                    const auto left = mixLeft(1500, {1, 17, 300, 64, 1024, 5});
+                    heard[unrolled].insert(heard[unrolled].end(), left.begin(), left.end());
+                    positions[unrolled].push_back(std::uint64_t(voices[0].position) << 32 | voices[0].positionFraction);
+                }
+                xm::capMixPath(xm::MixPath::avx2);
+            }
+            s.get()->unrolled = nullptr;
+            EXPECT_EQ(positions[1], positions[0]) << c.loopStart << "+" << c.loopLength << " step " << c.step << " on "
+                                                  << xm::mixPathName(path);
+            ASSERT_EQ(heard[1], heard[0]) << c.loopStart << "+" << c.loopLength << " step " << c.step << " on "
+                                          << xm::mixPathName(path);
+        }
+    }
 }
 
 }  // namespace

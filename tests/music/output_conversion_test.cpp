@@ -8,6 +8,7 @@
 
 #include "music/Internal.h"
 #include "music/MixerWide.h"
+#include "tests/music/mixer_samples.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ TEST(OutputConversion, BlockConversionAgreesWithTheSingleValueOne) {
         mix[i] = i < std::size(edges) ? edges[i] : std::int32_t(seed) >> (seed % 8);
     }
     for (std::uint32_t volume : {32768u, 16423u, 1u, 0u, 20000u}) {
-        for (bool wide : {true, false}) {
+        for (xm::MixPath path : xmtest::mixPaths()) {
             std::vector<std::int16_t> out(mix.size());
             std::uint32_t sums[2] = {5, 7};
-            xm::allowWideFrames(wide);
+            xm::capMixPath(path);
             xm::convertBlock(mix.data(), out.data(), volume, sums);
-            xm::allowWideFrames(true);
+            xm::capMixPath(xm::MixPath::avx2);
             std::uint32_t expected[2] = {5, 7};
             for (std::size_t i = 0; i < mix.size(); ++i) {
                 std::uint32_t magnitude;

@@ -24,10 +24,10 @@ struct Render {
     std::uint64_t checksum = 0xcbf29ce484222325ull;  // FNV-1a over the little-endian samples
 };
 
-// Full master volume; a song that ends goes on from its restart position, as the player does.
-inline Render render(const std::vector<std::uint8_t>& image, double seconds, bool wide) {
+// Full master volume, on `path` or the widest below it that the processor has; a song that ends goes on from its restart position, as the player does.
+inline Render render(const std::vector<std::uint8_t>& image, double seconds, xm::MixPath path) {
     Render r;
-    xm::allowWideFrames(wide);
+    xm::capMixPath(path);
     if (xm::loadSong(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY)) {
         xm::startRendering({});
         const std::uint64_t blocks = std::uint64_t(seconds * xm::framesPerSecond / xm::blockFrames) + 1;
@@ -43,7 +43,7 @@ inline Render render(const std::vector<std::uint8_t>& image, double seconds, boo
         }
     }
     xm::unloadSong();
-    xm::allowWideFrames(true);
+    xm::capMixPath(xm::MixPath::avx2);
     return r;
 }
 
@@ -90,7 +90,7 @@ inline std::map<std::string, Render> readTable(const std::string& table) {
 inline void writeTable(std::ostream& out, const std::vector<Piece>& list) {
     out << "# name, frames rendered, FNV-1a 64 of the 16-bit samples (render_identity_test.cpp)\n";
     for (const Piece& p : list) {
-        const Render r = render(testsupport::readBytes(p.path), p.seconds, false);
+        const Render r = render(testsupport::readBytes(p.path), p.seconds, xm::MixPath::none);
         out << p.name << ' ' << r.frames << ' ' << std::hex << r.checksum << std::dec << '\n';
     }
 }

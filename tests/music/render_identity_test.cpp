@@ -1,11 +1,12 @@
 // The player's output, sample for sample, held to the checksums in render_checksums.txt: every
 // corpus module over its once-through duration and every fuzz seed over its first 20 seconds,
-// with the wide loops and with the one-value ones. A change to the mixer or the conversion that
+// on every mixing path this processor has (avx2, sse2, the one-value loops). A change to the mixer or the conversion that
 // alters one sample anywhere shows here. After a deliberate change of the output, write the table
 // anew (the write_render_checksums target: write_render_checksums OUT) and say why in the commit.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 #include "tests/music/render_checksums.h"
@@ -30,16 +31,37 @@ TEST(RenderChecksums, TheTableListsEveryPiece) {
 
 class RenderIdentity : public ::testing::TestWithParam<Piece> {};
 
-TEST_P(RenderIdentity, RendersAsRecordedOnBothMixingPaths) {
+// The paths this processor has; ZARVIK_SIMD may narrow the list for a run, and says so.
+std::vector<xm::MixPath> pathsHere() {
+    std::vector<xm::MixPath> paths;
+    for (xm::MixPath p : {xm::MixPath::none, xm::MixPath::sse2, xm::MixPath::avx2}) {
+        xm::capMixPath(p);
+        if (xm::mixPathInUse() == p) paths.push_back(p);
+    }
+    xm::capMixPath(xm::MixPath::avx2);
+    return paths;
+}
+
+TEST(RenderChecksums, EveryPathTheProcessorHasIsTried) {
+    const auto paths = pathsHere();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), xm::MixPath::none);
+    EXPECT_EQ(paths.back(), xm::mixPathInUse()) << "the widest path in use is not among those tried";
+    if (paths.back() != xm::widestMixPath())
+        std::printf("ZARVIK_SIMD leaves out the %s path\n", xm::mixPathName(xm::widestMixPath()));
+}
+
+TEST_P(RenderIdentity, RendersAsRecordedOnEveryMixingPath) {
     const Piece& p = GetParam();
     static const auto expected = readTable();
     ASSERT_TRUE(expected.count(p.name)) << p.name << " is not in " << table;
     const Render& want = expected.at(p.name);
     const auto image = testsupport::readBytes(p.path);
-    for (bool wide : {false, true}) {
-        const Render got = render(image, p.seconds, wide);
-        EXPECT_EQ(got.frames, want.frames) << p.name << (wide ? " wide" : " one by one");
-        EXPECT_EQ(got.checksum, want.checksum) << p.name << (wide ? " wide" : " one by one");
+    static const auto paths = pathsHere();
+    for (xm::MixPath path : paths) {
+        const Render got = render(image, p.seconds, path);
+        EXPECT_EQ(got.frames, want.frames) << p.name << " on " << xm::mixPathName(path);
+        EXPECT_EQ(got.checksum, want.checksum) << p.name << " on " << xm::mixPathName(path);
     }
 }
 

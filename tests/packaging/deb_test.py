@@ -224,7 +224,7 @@ def main():
         for program in programs:
             check_pages_name_the_options(root, program, manual_page(root, program))
             code, out, err = run([os.path.join(root, "usr/bin", program), "--version"])
-            check(code == 0 and out.strip() == "%s %s" % (program, VERSION),
+            check(code == 0 and out.split("\n")[0] == "%s %s" % (program, VERSION),
                   "%s --version: %d %r %r" % (program, code, out, err))
 
         # The unpacked viewer end to end: a file handed to it as the desktop entry hands it.

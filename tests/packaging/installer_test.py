@@ -341,7 +341,7 @@ def check_installer(setup, programs, smoke, probe, scratch, watch):
         for tool in ("zarvik-xm", "zarvik-nfo"):
             said = subprocess.run(["wine", os.path.join(folder, tool + ".exe"), "--version"], env=s.env,
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True)
-            check(said.stdout.strip() == "%s %s" % (tool, VERSION), "the installed %s --version: %r" % (tool, said.stdout))
+            check(said.stdout.split("\n")[0].strip() == "%s %s" % (tool, VERSION), "the installed %s --version: %r" % (tool, said.stdout))
 
         command = (registry(s, APPLICATION_KEY + "\\shell\\open\\command") or {}).get("")
         exe = windows_folder + "\\zarvik-reader.exe"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "music/MixerWide.h"
 #include "platform/Arguments.h"
 #include "zarvik/Version.h"
 
@@ -78,7 +79,8 @@ int main(int rawArgc, char** rawArgv) {
     const int argc = static_cast<int>(arguments.size());
     char** argv = pointers.data();
     if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("zarvik-xm %s\n", zarvik::version);
+        // The second line names the mixer's vector path, for benchmarks run under ZARVIK_SIMD.
+        std::printf("zarvik-xm %s\nmixer: %s\n", zarvik::version, xm::mixPathName(xm::mixPathInUse()));
         return 0;
     }
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {

@@ -1,0 +1,26 @@
+// Each vector path's own entry points, behind the choice in MixerPath.cpp. A path's functions
+// are only called where its `...Here()` said the processor has the instructions.
+#pragma once
+
+#include <cstdint>
+
+#include "music/MixerWide.h"
+
+namespace xm {
+
+// The widest path the processor has within ZARVIK_SIMD: the mixer's path until capMixPath.
+MixPath allowedMixPath();
+
+// 256-bit integer vectors (MixerWide.cpp).
+bool avx2Here();
+int mixFramesAvx2(WideFrames& w, std::int32_t* out, int frames);
+void spillAvx2(std::int32_t* mix, std::int64_t* totals, int values, bool first);
+void settleAvx2(std::int32_t* mix, const std::int64_t* totals, int values);
+bool convertBlockAvx2(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]);
+
+// 128-bit SSE2 vectors, four 32-bit lanes (MixerSse2.cpp).
+bool sse2Here();
+int mixFramesSse2(WideFrames& w, std::int32_t* out, int frames);
+bool convertBlockSse2(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]);
+
+}  // namespace xm
