@@ -1,10 +1,11 @@
 # Included right after project() by the emscripten toolchain file.
 #
-# The built-in document converter runs during the build, so a second build of this source tree
+# The resource generator, the song generator and the built-in document converter run during the
+# build, so a second build of this source tree
 # for the build machine makes it, as for Windows; the web build uses it as an imported program.
 include(ExternalProject)
 
-set(ZARVIK_HOST_TOOLS zarvik-resgen zarvik-builtin-document)
+set(ZARVIK_HOST_TOOLS zarvik-resgen zarvik-builtin-document zarvik_song_generator)
 set(host_binary_dir ${CMAKE_BINARY_DIR}/host-tools)
 set(host_byproducts)
 foreach(tool ${ZARVIK_HOST_TOOLS})
