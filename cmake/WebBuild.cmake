@@ -12,11 +12,15 @@ foreach(tool ${ZARVIK_HOST_TOOLS})
   list(APPEND host_byproducts ${host_binary_dir}/bin/${tool})
 endforeach()
 
+# The build machine's viewer too: its --pack OUT.html writes the pages the tests open.
+set(ZARVIK_HOST_VIEWER ${host_binary_dir}/bin/zarvik-reader)
+list(APPEND host_byproducts ${ZARVIK_HOST_VIEWER})
+
 ExternalProject_Add(zarvik_host_tools
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${host_binary_dir}
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DZARVIK_TESTS=OFF
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${ZARVIK_HOST_TOOLS}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${ZARVIK_HOST_TOOLS} zarvik-reader
   BUILD_BYPRODUCTS ${host_byproducts}
   INSTALL_COMMAND ""
   BUILD_ALWAYS TRUE

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include <optional>
+
+#include "app/Payload.h"
 #include "music/Playing.h"
 #include "music/Xm.h"
 
@@ -11,6 +14,8 @@ namespace {
 
 constexpr std::uintptr_t songResource = 1;
 bool started = false;
+// What a page written by --pack carries: its document and song.
+std::optional<payload::Contents> carried;
 
 void frame() { xmPumpFeed(); }
 
@@ -24,8 +29,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zarvikPageStart(int fullscreen) {
     started = true;
     // The page may answer before main has run (#window, as the program loads).
     xm::feedByCaller(true);
+    if (carried && (carried->flags & payload::HasSong) && !carried->song.empty())
+        return xmPlay(carried->song.data(), std::uint32_t(carried->song.size()), XM_SOURCE_MEMORY);
     return xmPlay(reinterpret_cast<const void*>(songResource), 0, 0);
 }
+
+// The page's payload element, decoded by the page: parts and trailer as payload::build made them.
+// A damaged one is ignored, as a packed program ignores its own. Nonzero when it was sound.
+extern "C" EMSCRIPTEN_KEEPALIVE int zarvikPageLoadPayload(const unsigned char* bytes, std::uint32_t size) {
+    if (size < payload::trailerSize) return 0;
+    const auto location = payload::locate(bytes + size - payload::trailerSize, size);
+    if (!location) return 0;
+    carried = payload::unpack(*location, bytes + location->imageSize);
+    return carried ? 1 : 0;
+}
+
+// The carried document's size in bytes (0: none), and the title of the song that plays.
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageDocumentSize() {
+    return carried && (carried->flags & payload::HasDocument) ? std::uint32_t(carried->document.size()) : 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zarvikPageSongTitle() { return xmGetTitle(); }
 
 // What the page and its tests read: the milliseconds of song rendered and the song's position.
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageSongTime() { return xmGetTime(); }
