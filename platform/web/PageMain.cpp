@@ -1,6 +1,7 @@
 // The page's program: the song and the frame callback. The page has one thread, the browser's;
 // the frame callback pumps the music feed that a thread runs natively.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdint>
 
@@ -18,6 +19,18 @@ bool started = false;
 std::optional<payload::Contents> carried;
 
 void frame() { xmPumpFeed(); }
+
+// The keys as the viewer reads them, by the browser's key codes (the Windows virtual-key codes
+// the program numbers its keys by). M turns the music off and on, auto-repeats too, as natively.
+constexpr unsigned long keyM = 0x4D;
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+    if (event->keyCode == keyM && !event->ctrlKey && !event->altKey && !event->metaKey) {
+        xmSetMute(xmGetMute() == 0);
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+}
 
 }  // namespace
 
@@ -49,12 +62,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageDocumentSize() {
     return carried && (carried->flags & payload::HasDocument) ? std::uint32_t(carried->document.size()) : 0;
 }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zarvikPageSongTitle() { return xmGetTitle(); }
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageMuted() { return xmGetMute(); }
 
 // What the page and its tests read: the milliseconds of song rendered and the song's position.
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageSongTime() { return xmGetTime(); }
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageSongPosition() { return xmGetPosition(); }
 
 int main() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
 }

@@ -72,6 +72,20 @@ test("the page", async (t) => {
     const before = await browser.evaluate(songTime);
     await waitFor("the song to go on", async () => (await browser.evaluate(songTime)) > before + 500);
   });
+
+  await t.test("M turns the music off and on while the song goes on", async () => {
+    const pressM = async () => {
+      for (const type of ["keyDown", "keyUp"])
+        await browser.page("Input.dispatchKeyEvent", { type, key: "m", code: "KeyM", windowsVirtualKeyCode: 77 });
+    };
+    assert.equal(await browser.evaluate("Module._zarvikPageMuted()"), 0);
+    await pressM();
+    assert.equal(await browser.evaluate("Module._zarvikPageMuted()"), 1);
+    const before = await browser.evaluate(songTime);
+    await waitFor("the muted song to go on", async () => (await browser.evaluate(songTime)) > before + 500);
+    await pressM();
+    assert.equal(await browser.evaluate("Module._zarvikPageMuted()"), 0);
+  });
 });
 
 test("pages of one's own", async (t) => {
