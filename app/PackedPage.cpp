@@ -66,10 +66,13 @@ bool isPagePath(const std::string& out) {
 std::string templatePath() {
     if (const char* page = std::getenv("ZARVIK_WEB_PAGE"); page != nullptr && *page != '\0') return page;
     // The program's own path may be a link to it (/proc/self/exe): the folder is the file's.
+    // Paths are UTF-8 here, whatever the system's own narrow encoding.
+    const std::string own = platform::ownProgramPath();
     std::error_code failed;
-    const std::filesystem::path self = std::filesystem::canonical(platform::ownProgramPath(), failed);
+    const std::filesystem::path self = std::filesystem::canonical(std::u8string(own.begin(), own.end()), failed);
     const std::filesystem::path bin = failed ? std::filesystem::path(".") : self.parent_path();
-    return (bin / ".." / "share" / "zarvik-reader" / "zarvik-reader.html").lexically_normal().string();
+    const std::u8string page = (bin / ".." / "share" / "zarvik-reader" / "zarvik-reader.html").lexically_normal().u8string();
+    return std::string(page.begin(), page.end());
 }
 
 bool fill(const std::string& templateFile, const std::vector<unsigned char>& payload, std::vector<unsigned char>& page,
