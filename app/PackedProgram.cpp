@@ -1,6 +1,7 @@
 // The payload read back through the platform's view of the program's own file, and written after
 // a copy of the image. A packed program packs again from its image alone.
 #include "app/PackedProgram.h"
+#include "app/PackedPage.h"
 
 #include <iterator>
 #include <memory>
@@ -103,7 +104,10 @@ Report pack(const Request& request) {
     Report report;
     // Asked first: the new program replaces OUT only when complete, but never one of its sources.
     const std::string self = platform::ownProgramPath();
-    const char* const inputs[] = {request.document.c_str(), request.song.c_str(), self.c_str()};
+    // A page is written from its template, which must not be overwritten either.
+    const bool page = packedpage::isPagePath(request.out);
+    const std::string pageTemplate = page ? packedpage::templatePath() : std::string();
+    const char* const inputs[] = {request.document.c_str(), request.song.c_str(), self.c_str(), pageTemplate.c_str()};
     const platform::OutputCheck check = platform::checkOutput(request.out.c_str(), inputs, std::size(inputs));
     if (check.refusal != platform::OutputRefusal::None) {
         report.error = request.out + ": cannot write: " + whyNotWritten(check, inputs);
@@ -140,8 +144,12 @@ Report pack(const Request& request) {
                          (cueMoved ? std::uint32_t(payload::CueAtFirstRow) : 0u);
     }
     const std::vector<unsigned char> tail = payload::build(contents);
-    program.insert(program.end(), tail.begin(), tail.end());
-    if (!platform::writeWholeFile(request.out.c_str(), program.data(), program.size(), true)) {
+    if (page) {
+        if (!packedpage::fill(pageTemplate, tail, program, report.error)) return report;
+    } else {
+        program.insert(program.end(), tail.begin(), tail.end());
+    }
+    if (!platform::writeWholeFile(request.out.c_str(), program.data(), program.size(), !page)) {
         report.error = request.out + ": cannot write";
         return report;
     }

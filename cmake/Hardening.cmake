@@ -3,7 +3,7 @@
 # executables, full RELRO with immediate binding. The sanitizer and fuzzing builds keep their own
 # instrumentation alone, and the Windows build has its own linker.
 option(ZARVIK_HARDENING "Build with Debian's hardening flags" ON)
-if(NOT ZARVIK_HARDENING OR WIN32 OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
+if(NOT ZARVIK_HARDENING OR WIN32 OR EMSCRIPTEN OR NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang"
    OR ZARVIK_SANITIZE OR ZARVIK_TSAN OR ZARVIK_FUZZ)
   return()
 endif()

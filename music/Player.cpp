@@ -78,39 +78,60 @@ std::uint32_t endPlayedAt(std::uint32_t block, int frames) {
     return (played & ~(blockBytes - 1)) + ahead * blockBytes + std::uint32_t(frames) * 4;
 }
 
-void feedThreadMain() {
-    platform::setCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
-    std::uint32_t playing = playingBlock();
+// Where the feed stands between turns: the block the device was last seen in, and once the song
+// has ended the byte count at which its last frame will have been heard.
+struct FeedPass {
+    std::uint32_t playing = 0;
     // Once the song has ended the ring still holds up to a ring of it: the device plays on
     // (silence is rendered after the end) until the listener has heard its last frame.
     bool ending = false;
     std::uint32_t endAt = 0;
+};
+FeedPass pass;
+
+enum class FeedTurn { Idle, Rendered, Ended };
+
+// One turn of the feed after its sleep: at most one block rendered. Ended: the song's last frame
+// has been heard, and the caller tears down.
+FeedTurn feedTurn(FeedPass& at) {
+    if (at.ending && std::int32_t(feed.device->playedBytes() - at.endAt) >= 0) return FeedTurn::Ended;
+    // What is already rendered ahead would otherwise sound for the ring's length.
+    if (player.muted.load() != 0) silenceRingExcept(playingBlock());
+    if (output.writeBlock == at.playing) {
+        at.playing = playingBlock();
+        return FeedTurn::Idle;
+    }
+    if (player.paused.load() == 0)
+        feed.heardBlock.store((feed.heardBlock.load(std::memory_order_relaxed) + 1) & (ringBlocks - 1));
+    const std::uint32_t block = output.writeBlock;
+    const int frames = renderBlock();
+    if (frames < blockFrames && !at.ending) {
+        at.ending = true;
+        at.endAt = endPlayedAt(block, frames);
+    }
+    return FeedTurn::Rendered;
+}
+
+void feedThreadMain() {
+    platform::setCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+    FeedPass at;
+    at.playing = playingBlock();
     for (;;) {
         platform::sleepMs(pollMs);
         if (feed.stopRequest.load() != 0) return;
-        if (ending && std::int32_t(feed.device->playedBytes() - endAt) >= 0) {
+        if (feedTurn(at) == FeedTurn::Ended) {
             endSongFromFeedThread();
             // The loop's next turn, written out: a thread told to stop ends after one more
             // sleep, and this one has just told itself to. It touches nothing after the teardown.
             platform::sleepMs(pollMs);
             return;
         }
-        // What is already rendered ahead would otherwise sound for the ring's length.
-        if (player.muted.load() != 0) silenceRingExcept(playingBlock());
-        if (output.writeBlock == playing) {
-            playing = playingBlock();
-            continue;
-        }
-        if (player.paused.load() == 0)
-            feed.heardBlock.store((feed.heardBlock.load(std::memory_order_relaxed) + 1) & (ringBlocks - 1));
-        const std::uint32_t block = output.writeBlock;
-        const int frames = renderBlock();
-        if (frames < blockFrames && !ending) {
-            ending = true;
-            endAt = endPlayedAt(block, frames);
-        }
     }
 }
+
+// A host without threads (a web page) feeds the ring itself: xmPumpFeed from its frame callback.
+bool callerFeeds = false;
+bool callerFeedActive = false;
 
 }  // namespace
 
@@ -124,7 +145,12 @@ std::uint32_t nextRingBlock() { return output.writeBlock; }
 
 bool playerActive() {
     std::lock_guard<std::mutex> hold(feed.teardownLock);
-    return feed.thread.joinable();
+    return feed.thread.joinable() || callerFeedActive;
+}
+
+void feedByCaller(bool caller) {
+    xmStop();
+    callerFeeds = caller;
 }
 
 void xmStop() {
@@ -138,6 +164,7 @@ void xmStop() {
         running.join();
     }
     std::lock_guard<std::mutex> hold(feed.teardownLock);
+    callerFeedActive = false;
     releaseSong();
 }
 
@@ -165,7 +192,11 @@ int xmPlay(const void* source, std::uint32_t param, std::uint32_t flags) {
         feed.stopRequest.store(0);
         ok = feed.device != nullptr && feed.device->startLoop(output.outputRing, ringBytes);
     }
-    if (ok) {
+    if (ok && callerFeeds) {
+        pass = FeedPass{};
+        pass.playing = playingBlock();
+        callerFeedActive = true;
+    } else if (ok) {
         try {
             std::lock_guard<std::mutex> hold(feed.teardownLock);
             feed.thread = std::thread(feedThreadMain);
@@ -178,6 +209,22 @@ int xmPlay(const void* source, std::uint32_t param, std::uint32_t flags) {
         return 0;
     }
     return 1;
+}
+
+void xmPumpFeed() {
+    if (!callerFeedActive) return;
+    // Every block the device has finished with since the last call, as the thread's turns would
+    // have rendered them; a ring's worth at most.
+    for (int turn = 0; turn < 2 * ringBlocks; ++turn) {
+        const FeedTurn done = feedTurn(pass);
+        if (done == FeedTurn::Ended) {
+            std::lock_guard<std::mutex> hold(feed.teardownLock);
+            callerFeedActive = false;
+            releaseSong();
+            return;
+        }
+        if (done == FeedTurn::Idle && output.writeBlock == pass.playing) return;
+    }
 }
 
 void xmPause() { player.paused.store(1); }

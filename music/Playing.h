@@ -16,5 +16,8 @@ bool playerActive();
 std::uint32_t nextRingBlock();
 // Tests play through a device of their own; null restores the system's (or the silent) device.
 void setAudioDeviceOpener(platform::AudioDevice* (*open)());
+// True: songs started from now on get no feed thread, and the caller renders with xmPumpFeed (a
+// host without threads). Stops what plays.
+void feedByCaller(bool caller);
 
 }  // namespace xm

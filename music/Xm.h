@@ -25,4 +25,7 @@ void xmSetOrder(std::uint16_t songPosition);
 std::uint32_t xmGetLevels();    // left average << 16 | right average, of the block being heard
 std::uint32_t xmGetPosition();  // song position << 16 | row, of the block being heard
 std::uint32_t xmGetTime();      // milliseconds of song rendered
+// Where the player was told to have no feed thread (xm::feedByCaller, a web page): renders what
+// the device has played since the last call. Call it often (every frame); otherwise it does nothing.
+void xmPumpFeed();
 const char* xmGetTitle();
