@@ -11,7 +11,7 @@
 #include "music/Xm.h"
 #include "tests/music/render_checksums.h"
 #include "tests/support/HandDevice.h"
-#include "tools/xmwriter/XmWriter.h"
+#include "formats/XmWriter.h"
 
 namespace {
 
