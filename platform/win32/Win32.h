@@ -20,6 +20,7 @@ public:
     HDC dc = nullptr;
     WindowHandler* handler = nullptr;
     bool hand = false;  // the pointer shows a hand over the client area
+    int clientWidth = 0, clientHeight = 0;  // as last made or told: a resize reports only a change
 };
 
 // The module the program was started from; resources and the window class live there.

@@ -64,10 +64,13 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             deliverMouse(window, WindowEvent::MouseMove, lParam);
             return 0;
         case WM_SIZE:
-            if (wParam != SIZE_MINIMIZED) {
+            // Showing the window sends its first size too; only a change is a resize, as with SDL.
+            if (wParam != SIZE_MINIMIZED && (LOWORD(lParam) != window->clientWidth || HIWORD(lParam) != window->clientHeight)) {
+                window->clientWidth = LOWORD(lParam);
+                window->clientHeight = HIWORD(lParam);
                 WindowEvent resized{WindowEvent::Resized};
-                resized.x = LOWORD(lParam);
-                resized.y = HIWORD(lParam);
+                resized.x = window->clientWidth;
+                resized.y = window->clientHeight;
                 deliver(window, resized);
             }
             break;
@@ -145,6 +148,8 @@ Window* createWindow(const char* className, int width, int height, bool fullscre
     Window* window = new Window;
     window->hwnd = hwnd;
     window->dc = GetDC(hwnd);
+    window->clientWidth = width;
+    window->clientHeight = height;
     DragAcceptFiles(hwnd, TRUE);
     return window;
 }

@@ -70,7 +70,9 @@ def clipboard(s, t):
 def case_drag_copies_as_unicode_text(t):
     with Session(t, sound=False) as s:
         window = start(s, t)
-        pointer(s, window, ("move", 0, 6), ("down",), ("move", 0, 20), ("move", 1, 5), ("up",))
+        # One step a command, as a hand drags: a loaded Wine may merge steps sent at once.
+        for step in (("move", 0, 6), ("down",), ("move", 0, 20), ("move", 1, 5), ("up",)):
+            pointer(s, window, step)
         wait_for("the band", lambda: inverted(s, window, 0, 6, 30) > 0.6 and inverted(s, window, 1, 0, 5) > 0.6)
         s.key("ctrl+c")
         expected = "from the reader \u2554\u2550\u2557 \u2591\u2592\u2593 box\r\nsecond"

@@ -73,7 +73,9 @@ class Session:
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
              "-L", "module-native-protocol-unix socket=%s auth-anonymous=1" % socket,
              "-L", "module-null-sink sink_name=sink rate=48000 format=s16le channels=2"],
-            env=dict(self.env, HOME=self.directory), stdout=subprocess.DEVNULL,
+            # Its runtime folder in the session's own, not a pulse-* folder left in /tmp.
+            env=dict(self.env, HOME=self.directory, XDG_RUNTIME_DIR=self.directory, XDG_CONFIG_HOME=self.directory),
+            stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
         self.processes.append(self.sound)
         self.env["PULSE_SERVER"] = "unix:" + socket
