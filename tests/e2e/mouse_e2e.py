@@ -38,6 +38,11 @@ def pointer(s, window, *steps):
     subprocess.run(command, env=s.env, stderr=subprocess.DEVNULL, check=True)
 
 
+# Where no band is: lit glyphs alone, when the line's colour is bright, cover up to about a third
+# of the cells' pixels; the band lights the rest of them (more than 0.6).
+NO_BAND = 0.45
+
+
 def inverted(shot, line, first, last, top=1):
     """The share of the cells' pixels that are bright in every channel: the band inverts the
     dark backdrop behind the text into light grey, which no glyph colour on it comes near."""
@@ -85,14 +90,14 @@ def case_drag_selects_and_copies_through_the_clipboard(t):
     with Session(t) as s:
         v = at_rest(s, t, LINES)
         before = v.shot()
-        check(inverted(before, 0, 6, 30) < 0.2, "a band before any drag")
+        check(inverted(before, 0, 6, 30) < NO_BAND, "a band before any drag")
         # From "from" on line 0 to the end of "second" on line 1, dragged backwards.
         pointer(s, v.window, ("move", 1, 5), ("down",), ("move", 0, 20), ("move", 0, 6), ("up",))
         wait_for("the band over the selected cells",
                  lambda: inverted(v.shot(), 0, 6, 30) > 0.6 and inverted(v.shot(), 1, 0, 5) > 0.6)
         shot = v.shot()
-        check(inverted(shot, 0, 0, 5) < 0.2, "the band starts before the pressed cell")
-        check(inverted(shot, 1, 6, 18) < 0.2, "the band runs past the released cell")
+        check(inverted(shot, 0, 0, 5) < NO_BAND, "the band starts before the pressed cell")
+        check(inverted(shot, 1, 6, 18) < NO_BAND, "the band runs past the released cell")
         v.keys("ctrl+c")
         wait_clipboard(s, t, "from the reader \u2554\u2550\u2557 \u2591\u2592\u2593 box\nsecond", "Ctrl+C")
 
@@ -101,13 +106,13 @@ def case_drag_selects_and_copies_through_the_clipboard(t):
         # Line 1 now sits on the first row: its selected start is inverted, the rest not.
         wait_for("the text and band a line higher",
                  lambda: (lambda shot: inverted(shot, 1, 0, 5, top=1 - LINE) > 0.6 and
-                          inverted(shot, 1, 6, 18, top=1 - LINE) < 0.2)(v.shot()))
+                          inverted(shot, 1, 6, 18, top=1 - LINE) < NO_BAND)(v.shot()))
         v.keys("Up")
         wait_for("the text back", lambda: inverted(v.shot(), 0, 6, 30) > 0.6)
 
         # Escape clears the selection and the program goes on; the next one ends it.
         v.keys("Escape")
-        wait_for("the band to go", lambda: inverted(v.shot(), 0, 6, 30) < 0.2)
+        wait_for("the band to go", lambda: inverted(v.shot(), 0, 6, 30) < NO_BAND)
         check(s.viewer.poll() is None, "Escape with a selection ended the program")
         # A new selection, copied with Ctrl+Insert this time.
         pointer(s, v.window, ("move", 3, 0), ("down",), ("move", 3, 11), ("up",))
@@ -116,7 +121,7 @@ def case_drag_selects_and_copies_through_the_clipboard(t):
         wait_clipboard(s, t, "fourth \u00e9t\u00e9", "Ctrl+Insert")
         # A click without a drag clears it too.
         pointer(s, v.window, ("move", 1, 3), ("down",), ("up",))
-        wait_for("the band to go after a click", lambda: inverted(v.shot(), 3, 0, 4) < 0.2)
+        wait_for("the band to go after a click", lambda: inverted(v.shot(), 3, 0, 4) < NO_BAND)
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 
@@ -130,7 +135,7 @@ def case_select_all_copies_the_whole_document(t):
         whole = "\n".join(line.decode("cp437") for line in LINES)
         wait_clipboard(s, t, whole, "Ctrl+A, Ctrl+C")
         v.keys("Escape")
-        wait_for("the band to go", lambda: inverted(v.shot(), 0, 0, 5) < 0.2)
+        wait_for("the band to go", lambda: inverted(v.shot(), 0, 0, 5) < NO_BAND)
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 

@@ -56,6 +56,11 @@ def pointer(s, window, *steps):
     subprocess.run(command, env=s.env, stderr=subprocess.DEVNULL, check=True)
 
 
+# Where no band is: lit glyphs alone, when the line's colour is bright, cover up to about a third
+# of the cells' pixels; the band lights the rest of them (more than 0.6).
+NO_BAND = 0.45
+
+
 def inverted(s, window, line, first, last):
     x0, y0 = window["origin"]
     pixels = s.pixels(x0 + LEFT + ADVANCE * first, y0 + 2 + LINE * line, ADVANCE * (last - first + 1), LINE - 2)
@@ -78,7 +83,7 @@ def case_drag_copies_as_unicode_text(t):
         expected = "from the reader \u2554\u2550\u2557 \u2591\u2592\u2593 box\r\nsecond"
         wait_for("the clipboard to hold the selection", lambda: clipboard(s, t) == expected)
         s.key("Escape")
-        wait_for("the band to go", lambda: inverted(s, window, 0, 6, 30) < 0.2)
+        wait_for("the band to go", lambda: inverted(s, window, 0, 6, 30) < NO_BAND)
         check(s.viewer.poll() is None, "Escape with a selection ended the program")
         s.key("Escape")
         check(s.wait_for_exit() == 0, "exit code not 0")
