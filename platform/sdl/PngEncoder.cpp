@@ -1,5 +1,5 @@
-// libpng reports failure by a long jump: encodeRows keeps nothing with a destructor between
-// setjmp and the calls that may jump, and the rows are laid out before it starts.
+// libpng reports failure by a long jump: `encode` keeps nothing with a destructor between setjmp
+// and the calls that may jump; the rows and the callers' functions are made before it starts.
 #include "platform/PngEncoder.h"
 
 #include <png.h>
@@ -12,17 +12,23 @@ void appendToVector(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-void noFlush(png_structp) {}
-
 void writeToStream(png_structp png, png_bytep data, png_size_t length) {
     if (std::fwrite(data, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length)
         png_error(png, "write failed");
 }
 
-// Between setjmp and the calls that may jump nothing is made that has a destructor: the RGB rows
-// and their pointers are laid out by the caller.
-bool encodeBands(std::FILE* file, int width, int bandHeight, int bandCount,
-                 const std::function<const std::uint8_t*(int)>& band, png_bytep rgb, png_bytepp rows) {
+void noFlush(png_structp) {}
+
+// The rows of one band, each `channels` bytes a pixel, filled by `fill(index)` before they are written.
+struct Bands {
+    int width;
+    int bandHeight;
+    int bandCount;
+    int channels;
+    const std::function<void(int index, png_bytep rows)>& fill;
+};
+
+bool encode(png_rw_ptr write, void* io, const Bands& bands, png_bytep pixels, png_bytepp rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -30,77 +36,58 @@ bool encodeBands(std::FILE* file, int width, int bandHeight, int bandCount,
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    const auto height = static_cast<png_uint_32>(bandHeight) * static_cast<png_uint_32>(bandCount);
+    const auto width = static_cast<png_uint_32>(bands.width);
+    const auto height = static_cast<png_uint_32>(bands.bandHeight) * static_cast<png_uint_32>(bands.bandCount);
     // The caller bounds the picture; libpng's own default stops at a million rows.
-    png_set_user_limits(png, static_cast<png_uint_32>(width), height);
-    png_set_write_fn(png, file, writeToStream, noFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_user_limits(png, width, height);
+    png_set_write_fn(png, io, write, noFlush);
+    png_set_IHDR(png, info, width, height, 8, bands.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(bandHeight);
-    for (int index = 0; index < bandCount; ++index) {
-        const std::uint8_t* from = band(index);
-        png_bytep to = rgb;
-        for (std::size_t i = 0; i < pixels; ++i, from += 4) {
-            *to++ = from[0];
-            *to++ = from[1];
-            *to++ = from[2];
-        }
-        png_write_rows(png, rows, static_cast<png_uint_32>(bandHeight));
+    for (int index = 0; index < bands.bandCount; ++index) {
+        bands.fill(index, pixels);
+        png_write_rows(png, rows, static_cast<png_uint_32>(bands.bandHeight));
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-bool encodeRows(int width, int height, int colourType, png_bytepp rows, std::vector<std::uint8_t>* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr) return false;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, out, appendToVector, noFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+// Lays out the row buffer for `bands` and encodes them.
+bool encodeBands(png_rw_ptr write, void* io, const Bands& bands) {
+    const std::size_t stride = static_cast<std::size_t>(bands.width) * static_cast<std::size_t>(bands.channels);
+    std::vector<png_byte> pixels(stride * static_cast<std::size_t>(bands.bandHeight));
+    std::vector<png_bytep> rows(static_cast<std::size_t>(bands.bandHeight));
+    for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = pixels.data() + stride * y;
+    return encode(write, io, bands, pixels.data(), rows.data());
+}
+
+// `count` RGBA pixels as `channels` bytes each (the first three, or all four).
+void copyPixels(const std::uint8_t* from, std::size_t count, int channels, png_bytep to) {
+    for (std::size_t i = 0; i < count; ++i, from += 4, to += channels)
+        for (int c = 0; c < channels; ++c) to[c] = from[c];
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> encodePng(const std::uint8_t* rgba, int width, int height) {
     if (rgba == nullptr || width <= 0 || height <= 0) return {};
-    const std::size_t count = static_cast<std::size_t>(width) * height;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     bool opaque = true;
     for (std::size_t i = 0; i < count && opaque; ++i) opaque = rgba[4 * i + 3] == 255;
     const int channels = opaque ? 3 : 4;
-    const std::size_t stride = static_cast<std::size_t>(width) * channels;
-    std::vector<png_byte> bytes(stride * height);
-    std::vector<png_bytep> rows(height);
-    for (int y = 0; y < height; ++y) {
-        png_bytep row = rows[y] = bytes.data() + stride * y;
-        const std::uint8_t* from = rgba + static_cast<std::size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x, row += channels, from += 4)
-            for (int c = 0; c < channels; ++c) row[c] = from[c];
-    }
+    const std::function<void(int, png_bytep)> fill = [&](int, png_bytep to) { copyPixels(rgba, count, channels, to); };
     std::vector<std::uint8_t> out;
-    if (!encodeRows(width, height, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, rows.data(), &out))
-        out.clear();
+    if (!encodeBands(appendToVector, &out, {width, height, 1, channels, fill})) out.clear();
     return out;
 }
 
 bool writeOpaquePngBands(std::FILE* file, int width, int bandHeight, int bandCount,
                          const std::function<const std::uint8_t*(int index)>& band) {
     if (file == nullptr || width <= 0 || bandHeight <= 0 || bandCount <= 0) return false;
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    std::vector<png_byte> rgb(stride * static_cast<std::size_t>(bandHeight));
-    std::vector<png_bytep> rows(static_cast<std::size_t>(bandHeight));
-    for (int y = 0; y < bandHeight; ++y) rows[static_cast<std::size_t>(y)] = rgb.data() + stride * y;
-    return encodeBands(file, width, bandHeight, bandCount, band, rgb.data(), rows.data());
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(bandHeight);
+    const std::function<void(int, png_bytep)> fill = [&](int index, png_bytep to) { copyPixels(band(index), count, 3, to); };
+    return encodeBands(writeToStream, file, {width, bandHeight, bandCount, 3, fill});
 }
 
 }  // namespace platform
