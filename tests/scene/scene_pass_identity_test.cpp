@@ -2,88 +2,34 @@
 // left out, the opaque one drawn unblended, the ribbons as a rectangle and an edge strip with the
 // copies' depth test off, and the text pass walking the visible lines only.
 // Whole frames, colour and depth, from the same view drawn both ways.
-#include <GL/gl.h>
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/GLWindow.h"
 #include "document/BuiltinDocument.h"
 #include "document/Document.h"
-#include "scene/SceneIntro.h"
-#include "scene/SceneState.h"
-#include "tests/support/gl/GLTest.h"
+#include "tests/scene/TwoWayScene.h"
 
 namespace {
 
-constexpr int w = gltest::windowWidth, h = gltest::windowHeight;
+constexpr int h = gltest::windowHeight;
 
-class PassIdentity : public gltest::GLTest {
+class PassIdentity : public scenetest::TwoWayScene {
 protected:
+    PassIdentity() : TwoWayScene(&scene::SceneState::referencePasses, "as first written", "with the shortcuts") {}
+
     void SetUp() override {
-        GLTest::SetUp();
+        TwoWayScene::SetUp();
         if (HasFatalFailure()) return;
-        scene::state() = {};
-        window = std::make_unique<GLWindow>(false);
-        reader = std::make_unique<SceneIntro>(window.get(), "");
         reader->initGL();
     }
-    void TearDown() override {
-        if (reader) reader->releaseGL();
-        reader.reset();
-        window.reset();
-        scene::state().referencePasses = false;
-        GLTest::TearDown();
-    }
 
-    void useLines(std::vector<std::string> text) {
-        releaseDocument();
-        document.linesFromFile = false;
-        lines = std::move(text);
-        for (const std::string& line : lines) document.lines.push_back(line.c_str());
-    }
-
-    struct Frame {
-        gltest::Image image;
-        gltest::DepthImage depth;
-    };
-
-    Frame frame(bool reference) {
-        scene::state().referencePasses = reference;
-        EXPECT_TRUE(reader->update(1.0 / 60));
-        return {gltest::readBack(), gltest::readDepth()};
-    }
-
-    static int differences(const Frame& a, const Frame& b, const std::string& where) {
-        int differing = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (a.image.at(x, y) != b.image.at(x, y) || a.depth.at(x, y) != b.depth.at(x, y))
-                    if (differing++ == 0)
-                        ADD_FAILURE() << where << ": first difference at " << x << ", " << y << ": "
-                                      << a.image.at(x, y) << " as first written, " << b.image.at(x, y)
-                                      << " with the shortcuts";
-        return differing;
-    }
-
-    // The next update drawn both ways from the same view; the view then goes on from it.
+    // The shortcuts also leave the view as the passes first written do.
     void expectSameNextFrame(const std::string& where) {
-        scene::ViewState& view = scene::state().view;
-        const scene::ViewState before = view;
-        const Frame reference = frame(true);
-        const scene::ViewState after = view;
-        view = before;
-        const Frame shortcut = frame(false);
-        EXPECT_EQ(differences(reference, shortcut, where), 0) << where;
+        const scene::ViewState after = TwoWayScene::expectSameNextFrame(where);
+        const scene::ViewState& view = scene::state().view;
         EXPECT_EQ(view.fadeOutAlpha, after.fadeOutAlpha) << where;
         EXPECT_EQ(view.scrollY, after.scrollY) << where;
     }
-
-    std::vector<std::string> lines;
-    std::unique_ptr<GLWindow> window;
-    std::unique_ptr<SceneIntro> reader;
 };
 
 TEST_F(PassIdentity, BackdropLayersAtEveryOpacityOfTheCrossFade) {
@@ -158,16 +104,7 @@ TEST_F(PassIdentity, OnlyTheVisibleLinesOfALongDocumentAreWalked) {
         // Far into the document the text shows at all: without its lines the frame differs.
         view.scrollY = -8.0f * 12345 + 0.5f;
         view.scrollEasing = false;
-        const scene::ViewState before = view;
-        const Frame shown = frame(false);
-        view = before;
-        document.lines.clear();
-        const Frame bare = frame(false);
-        useLines(text);
-        int inked = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) inked += shown.image.at(x, y) != bare.image.at(x, y);
-        EXPECT_GT(inked, 1000);
+        EXPECT_GT(pixelsTheLinesInk(), 1000);
     }
     const int count = static_cast<int>(text.size());
     // The top, line edges cut by the screen's top and bottom, half and odd fractions, the last

@@ -1,23 +1,13 @@
 // The reader's text pass in one batched draw against the display lists it replaced: whole frames
 // of the scene, colour and depth, over documents, scroll positions and scene times.
-#include <GL/gl.h>
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/GLWindow.h"
 #include "document/BuiltinDocument.h"
-#include "document/Document.h"
-#include "scene/SceneIntro.h"
-#include "scene/SceneState.h"
-#include "tests/support/gl/GLTest.h"
+#include "tests/scene/TwoWayScene.h"
 
 namespace {
-
-constexpr int w = gltest::windowWidth, h = gltest::windowHeight;
 
 struct Page {
     const char* name;
@@ -73,58 +63,16 @@ const Moment moments[] = {
     {5.5, -500.5f, false, false},   {9.2, 0.9f, false, true},    {2.0, 481, true, false},
 };
 
-class TextIdentity : public gltest::GLTest, public ::testing::WithParamInterface<Page> {
+class TextIdentity : public scenetest::TwoWayScene, public ::testing::WithParamInterface<Page> {
 protected:
+    TextIdentity() : TwoWayScene(&scene::SceneState::textByDisplayLists, "by lists", "batched") {}
+
     void SetUp() override {
-        GLTest::SetUp();
+        TwoWayScene::SetUp();
         if (HasFatalFailure()) return;
-        scene::state() = {};
-        window = std::make_unique<GLWindow>(false);
-        reader = std::make_unique<SceneIntro>(window.get(), "");
-        releaseDocument();
-        document.linesFromFile = false;
-        lines = GetParam().lines;
-        for (const std::string& line : lines) document.lines.push_back(line.c_str());
+        useLines(GetParam().lines);
         reader->initGL();
     }
-    void TearDown() override {
-        if (reader) reader->releaseGL();
-        reader.reset();
-        window.reset();
-        GLTest::TearDown();
-    }
-
-    struct Frame {
-        gltest::Image image;
-        gltest::DepthImage depth;
-    };
-
-    Frame frame(bool displayLists) {
-        scene::state().textByDisplayLists = displayLists;
-        EXPECT_TRUE(reader->update(1.0 / 60));
-        return {gltest::readBack(), gltest::readDepth()};
-    }
-
-    // The next update drawn both ways from the same view; the view then goes on from it.
-    void expectSameNextFrame(const std::string& where) {
-        scene::ViewState& view = scene::state().view;
-        const scene::ViewState before = view;
-        const Frame lists = frame(true);
-        view = before;
-        const Frame batched = frame(false);
-        int differing = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (lists.image.at(x, y) != batched.image.at(x, y) || lists.depth.at(x, y) != batched.depth.at(x, y))
-                    if (differing++ == 0)
-                        ADD_FAILURE() << where << ": first difference at " << x << ", " << y << ": "
-                                      << lists.image.at(x, y) << " by lists, " << batched.image.at(x, y) << " batched";
-        EXPECT_EQ(differing, 0) << where;
-    }
-
-    std::vector<std::string> lines;
-    std::unique_ptr<GLWindow> window;
-    std::unique_ptr<SceneIntro> reader;
 };
 
 TEST_P(TextIdentity, EveryFrameIsTheDisplayListsFrame) {
@@ -134,16 +82,7 @@ TEST_P(TextIdentity, EveryFrameIsTheDisplayListsFrame) {
         // The document shows at all: without its lines the same frame differs.
         view.scrollY = 1;
         view.scrollEasing = false;
-        const scene::ViewState before = view;
-        const Frame text = frame(false);
-        view = before;
-        document.lines.clear();
-        const Frame bare = frame(false);
-        for (const std::string& line : lines) document.lines.push_back(line.c_str());
-        int inked = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) inked += text.image.at(x, y) != bare.image.at(x, y);
-        EXPECT_GT(inked, 1000);
+        EXPECT_GT(pixelsTheLinesInk(), 1000);
     }
     for (const Moment& m : moments) {
         view.sceneTime = m.sceneTime;
