@@ -32,25 +32,32 @@ namespace zxm {
 void warn(const char* format, ...);
 }  // namespace zxm
 
+namespace {
+
+// Formats a message of zarvik-xm's as it would be printed; an empty one is a fault.
+void formatted(const char* kind, const char* format, va_list arguments) {
+    char message[1024];
+    const int length = std::vsnprintf(message, sizeof message, format, arguments);
+    if (length <= 0) fault(kind);
+}
+
+}  // namespace
+
 // zarvik-xm's own print to standard error; here each message is formatted and counted.
 int zxm::fail(const char* format, ...) {
-    char message[1024];
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(message, sizeof message, format, arguments);
+    formatted("an empty message", format, arguments);
     va_end(arguments);
-    if (length <= 0) fault("an empty message");
     ++failures;
     return 1;
 }
 
 void zxm::warn(const char* format, ...) {
-    char message[1024];
     va_list arguments;
     va_start(arguments, format);
-    const int length = std::vsnprintf(message, sizeof message, format, arguments);
+    formatted("an empty notice", format, arguments);
     va_end(arguments);
-    if (length <= 0) fault("an empty notice");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
