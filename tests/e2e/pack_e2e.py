@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import Session, check, run_case, wait_for, WAIT
 from reader_smoke import expect_song_in_order
 from scene_e2e import H, shape, start, solid_top_line, write_bar_document
-from sound_e2e import SECOND, played, without_leading_silence
+from sound_e2e import expect_song_as_rendered, use_disk_device
 from viewer_e2e import Tools
 
 RATE = 48000
@@ -133,16 +133,9 @@ def case_packed_copy_plays_its_song_as_rendered(t):
     with session(t) as s:
         copy = os.path.join(s.directory, "my-reader")
         pack(s, t, copy, "--song", t.song)
-        capture = os.path.join(s.directory, "played.raw")
-        s.env = dict(s.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=capture)
-        s.env.pop("SDL_DISKAUDIODELAY", None)  # zero would play far faster than real time
+        capture = use_disk_device(s)
         v = start(s, t, binary=copy)
-        heard = without_leading_silence(played(capture, 3 * SECOND))
-        song = subprocess.run([t.xm, "render", "--seconds", "3", t.song, "-"], check=True,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-        song = without_leading_silence(song)
-        check(len(heard) >= 2 * SECOND, "only %.2f s of sound on the device" % (len(heard) / SECOND))
-        check(heard[:2 * SECOND] == song[:2 * SECOND], "the device did not play the packed song as rendered")
+        expect_song_as_rendered(t, capture, "the packed song")
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 

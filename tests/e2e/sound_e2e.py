@@ -16,10 +16,16 @@ class Tools:
         self.probe, self.show_box, self.viewer, self.xm, self.song = probe, show_box, viewer, xm, song
 
 
-def start_on_disk_device(s, t, *arguments):
+def use_disk_device(s):
+    """The session's programs play on SDL's disk driver; answers the file it writes."""
     capture = os.path.join(s.directory, "played.raw")
     s.env = dict(s.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=capture)
     s.env.pop("SDL_DISKAUDIODELAY", None)  # zero would play far faster than real time
+    return capture
+
+
+def start_on_disk_device(s, t, *arguments):
+    capture = use_disk_device(s)
     vsync = s.reference_box(*VSYNC_WARNING)
     s.start_viewer(t.viewer, arguments=("--window", *arguments))
     window = main_window(s)
@@ -41,15 +47,20 @@ def without_leading_silence(data):
     return data[start - start % 4:]
 
 
+def expect_song_as_rendered(t, capture, what):
+    """The device's first two seconds of sound are zarvik-xm's render of the song, sample for sample."""
+    heard = without_leading_silence(played(capture, 3 * SECOND))
+    song = subprocess.run([t.xm, "render", "--seconds", "3", t.song, "-"], check=True,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    song = without_leading_silence(song)
+    check(len(heard) >= 2 * SECOND, "only %.2f s of sound on the device" % (len(heard) / SECOND))
+    check(heard[:2 * SECOND] == song[:2 * SECOND], "the device did not play %s as rendered" % what)
+
+
 def case_the_song_plays_on_the_sound_device(t):
     with Session(t) as s:
         window, capture = start_on_disk_device(s, t)
-        heard = without_leading_silence(played(capture, 3 * SECOND))
-        song = subprocess.run([t.xm, "render", "--seconds", "3", t.song, "-"], check=True,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-        song = without_leading_silence(song)
-        check(len(heard) >= 2 * SECOND, "only %.2f s of sound on the device" % (len(heard) / SECOND))
-        check(heard[:2 * SECOND] == song[:2 * SECOND], "the device did not play the song as rendered")
+        expect_song_as_rendered(t, capture, "the song")
         check(press_until_exit(s, window, "Escape") == 0, "exit code not 0")
 
 
