@@ -9,8 +9,8 @@ import shutil
 import sys
 import time
 
-from reader_smoke import Session, check, end_with, run_case, solid_bar_at_top, viewer_window, wait_for, watch_reveal
-from reader_smoke import document_shown, plane_only
+from reader_smoke import WAIT, Failure, Session, check, end_with, harness, run_case, solid_bar_at_top, viewer_window
+from reader_smoke import document_shown, plane_only, wait_for, watch_reveal
 
 BAR = "\u2588" * 80 + "\r\n" + "caf\u00e9 \u266a\r\n"
 
@@ -34,6 +34,30 @@ def bar_from_the_tab_stop(pixels):
                for y in range(0, 12))
 
 
+def last_view(trace):
+    """The test build's latest note of the show ("view shown resting manual top 0 ..."), or None."""
+    try:
+        with open(trace) as f:
+            views = [line for line in f.read().splitlines() if line.startswith("view ")]
+    except FileNotFoundError:
+        return None
+    return views[-1] if views else None
+
+
+def automatic_scrolling_off(s, trace):
+    """F2 until the viewer notes manual scrolling: a key sent while Wine is busy may not arrive, and
+    the label automatic scrolling shows covers the top rows. A key still on its way is given ten
+    seconds before the next is sent."""
+    deadline = time.monotonic() + WAIT
+    while True:
+        s.key("F2")
+        try:
+            harness.wait_for("manual scrolling", lambda: " manual " in (last_view(trace) or ""), timeout=10, poll=0.1)
+            return
+        except Failure:
+            check(time.monotonic() < deadline, "F2 does not turn automatic scrolling off: %s" % last_view(trace))
+
+
 def case_documents_in_every_encoding_show_their_glyphs(t):
     with Session(t, sound=False) as s:
         documents = [
@@ -42,18 +66,23 @@ def case_documents_in_every_encoding_show_their_glyphs(t):
             ("UTF-16 BE with its mark", b"\xfe\xff" + BAR.encode("utf-16-be"), (), solid_bar_at_top),
             ("--tabs 8", b"\t" + b"\xdb" * 72 + b"\r\n", ("--tabs", "8"), bar_from_the_tab_stop),
         ]
-        for what, data, options, shows in documents:
+        for number, (what, data, options, shows) in enumerate(documents):
             path = os.path.join(s.directory, "art.nfo")
             with open(path, "wb") as f:
                 f.write(data)
+            trace = os.path.join(s.directory, "trace%d" % number)
+            s.env["ZARVIK_TRACE"] = windows_path(trace)
             started = time.monotonic()
-            s.start_viewer(*options, windows_path(path))
+            s.start_viewer(*options, windows_path(path), program=t.faults)
             s.answer("<3", "&No")
             window = viewer_window(s)
             watch_reveal(s, window)
             # Automatic scrolling off, so a slow machine's glide is not cut short by its next second.
-            s.key("F2")
-            wait_for(what + ": the bar at rest", lambda: shows(s.pixels(*window["origin"], 720, 480)))
+            automatic_scrolling_off(s, trace)
+            try:
+                wait_for(what + ": the bar at rest", lambda: shows(s.pixels(*window["origin"], 720, 480)))
+            except Failure as failure:
+                raise Failure("%s (the viewer notes: %s)" % (failure, last_view(trace)))
             end_with(s, "Escape")
             print("%-26s shown in %.1f s" % (what, time.monotonic() - started))
     shutil.rmtree(s.directory, ignore_errors=True)

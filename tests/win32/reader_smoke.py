@@ -118,6 +118,15 @@ class Session:
             start_new_session=True)
         self.processes.append(self.recorder)
 
+    def wait_for_song(self, seconds):
+        """Until the recording holds `seconds` of sound from its first frame that is not silence."""
+        def heard():
+            with open(self.capture, "rb") as f:
+                data = f.read()
+            sound = data.lstrip(b"\0")
+            return bool(sound) and len(sound) / FRAME_BYTES / RATE >= seconds
+        wait_for("%d s of the song in the recording" % seconds, heard)
+
     def stop_recording(self):
         self.recorder.send_signal(signal.SIGINT)
         self.recorder.wait()
@@ -144,12 +153,20 @@ class Session:
         code = wait_for("the viewer to end", lambda: self.viewer.poll() is not None and [self.viewer.returncode])
         return code[0]
 
+    def x_window(self):
+        """The viewer's window on X, or None."""
+        found = subprocess.run(["xdotool", "search", "--name", "^Zarvik Reader$"], env=self.env,
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
     def key(self, *keys):
-        window = wait_for("the window on X", lambda: subprocess.run(
-            ["xdotool", "search", "--name", "^Zarvik Reader$"], env=self.env,
-            capture_output=True, text=True).stdout.split())[0]
-        subprocess.run(["xdotool", "windowfocus", window], env=self.env, stderr=subprocess.DEVNULL)
-        time.sleep(0.2)
+        window = wait_for("the window on X", self.x_window)
+        try:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, stderr=subprocess.DEVNULL,
+                           timeout=10)
+        except subprocess.TimeoutExpired:
+            pass  # the key is sent to the window all the same
+        time.sleep(0.2)  # Wine takes the focus a moment after X gives it
         subprocess.run(["xdotool", "key", "--window", window, *keys], env=self.env, check=True,
                        stderr=subprocess.DEVNULL)
 
@@ -199,9 +216,12 @@ def expect_box(s, caption, text, buttons, icon):
     check(box.get("button") == buttons, "box buttons %r" % box.get("button"))
     check(len(box.get("icon", [])) == 1, "box icons %r" % box.get("icon"))
     place = [int(v) for v in box["icon"][0].split()]
-    time.sleep(0.3)  # drawn a moment after the box is made
-    shown = shown_icon(s, place)
-    check(shown == icon, "box icon %s, not %s" % (shown, icon))
+    # Drawn a moment after the box is made.
+    shown = []
+    try:
+        wait_for("the box's icon", lambda: shown.append(shown_icon(s, place)) or shown[-1] == icon)
+    except Failure:
+        raise Failure("box icon %s, not %s" % (shown[-1] if shown else None, icon))
 
 
 def viewer_window(s):
@@ -222,8 +242,20 @@ def expect_windowed(window):
 
 
 def end_with(s, *keys):
+    """The keys end the viewer. A key Wine gets just as the window shows may not reach it: the keys
+    are sent again while the viewer runs, ten seconds apart (a second Escape after the first has
+    ended it reaches nothing)."""
+    deadline = time.monotonic() + WAIT
     s.key(*keys)
-    code = s.wait_for_exit()
+    while True:
+        try:
+            code = harness.wait_for("the viewer to end", lambda: s.viewer.poll() is not None and [s.viewer.returncode],
+                                    timeout=10, poll=0.1)[0]
+            break
+        except Failure:
+            check(time.monotonic() < deadline, "the viewer did not end")
+            if s.x_window() is not None:
+                s.key(*keys)
     check(code == 0, "exit code %d" % code)
     check(s.probe("window", "Zarvik Reader") is None, "the window outlived the program")
 
@@ -236,9 +268,7 @@ def watch_reveal(s, window):
         s.pixels(x, y, 720, 480)))
     check(plane_only(first), "the first frame is not the plane alone (dark %.3f, %d colours)"
           % (dark_share(first), len(set(first))))
-    time.sleep(0.5)
-    second = s.pixels(x, y, 720, 480)
-    check(second != first, "the plane does not move")
+    wait_for("the plane to move", lambda: s.pixels(x, y, 720, 480) != first)
     start = time.monotonic()
     wait_for("the document", lambda: document_shown(s.pixels(x, y, 720, 480)))
     return time.monotonic() - start
@@ -253,44 +283,6 @@ def render_song(s, seconds, song=None):
     with open(out, "rb") as f:
         data = f.read()[44:]
     return struct.unpack("<%dh" % (len(data) // 2), data)
-
-
-def locate(haystack, needle, start, stop):
-    """The first sample index from `start` where `needle` stands whole in `haystack`, or -1."""
-    first, length = needle[0], len(needle)
-    for at in range(max(0, start), min(len(haystack) - length, stop), 2):
-        if haystack[at] == first and tuple(haystack[at:at + length]) == needle:
-            return at
-    return -1
-
-
-def expect_song_in_capture(captured, played, song):
-    """After the sound server's warm-up the recording is the song, sample for sample, with at
-    most some silence put in where the server ran dry for a moment: the looping ring was played
-    block after block, none skipped, none played twice. `played` is the number of samples
-    recorded before the viewer was told to end; the last second before it is left out (the
-    ring's latency, and the stop)."""
-    peak = max(abs(v) for v in captured) if captured else 0
-    check(peak > 1000, "the recording is silent (peak %d)" % peak)
-    start = 2 * RATE * 2  # two seconds of song, in samples
-    anchor = locate(captured, tuple(song[start:start + 800]), 0, len(captured))
-    check(anchor >= 0, "second 2 of the song is not in the recording")
-    end = played - 2 * RATE
-    check(end - anchor > 8 * RATE * 2, "only %.1f s of song recorded" % ((end - anchor) / 2 / RATE))
-    i, j, inserted, gaps = anchor, start, 0, 0
-    while i < end and j < len(song):
-        if captured[i] == song[j]:
-            i, j = i + 1, j + 1
-        elif captured[i] == 0:
-            inserted += 1
-            gaps += captured[i - 1] != 0
-            i += 1
-        else:
-            raise Failure("the recording leaves the song at second %.3f of the song (%d samples of "
-                          "silence put in before)" % (j / 2 / RATE, inserted))
-    print("the recording is the song from second 2 to %.1f, %.2f s behind, with %d samples of "
-          "silence put in at %d places (peak %d)" % (j / 2 / RATE, (anchor - start) / 2 / RATE, inserted,
-                                                     gaps, peak))
 
 
 GLITCHES_PER_SECOND = 4
@@ -353,14 +345,15 @@ def case_question_no_shows_plane_then_document(t):
         window = viewer_window(s)
         expect_windowed(window)
         reveal = watch_reveal(s, window)
-        time.sleep(3)
+        # Second 2 of the song and 8 s after it, and the last 2 s left out of the check.
+        s.wait_for_song(14)
         asked_to_end = time.monotonic()
         end_with(s, "Escape")
         captured = s.stop_recording()
         # Counted back from the end: the recorder starts a moment after it is launched.
         played = len(captured) - int((time.monotonic() - asked_to_end) * RATE) * 2
         print("document after %.1f s of plane; %.1f s recorded" % (reveal, len(captured) / 2 / RATE))
-        expect_song_in_capture(captured, played, render_song(s, played / 2 / RATE))
+        expect_song_in_order(captured, played, render_song(s, played / 2 / RATE))
 
 
 def case_fullscreen_refused_warns_then_windowed(t):
@@ -432,7 +425,7 @@ def case_packed_copy_shows_its_document_and_plays_its_song(t):
         window = viewer_window(s)
         watch_reveal(s, window)
         wait_for("the packed document at rest", lambda: solid_bar_at_top(s.pixels(*window["origin"], 720, 480)))
-        time.sleep(8)  # the song may cue early: enough of it to hear
+        s.wait_for_song(14)  # the song may cue early: enough of it to hear
         asked_to_end = time.monotonic()
         end_with(s, "Escape")
         captured = s.stop_recording()
