@@ -24,9 +24,10 @@ def show_bar(t, data, arguments=()):
     """The file's first line, 80 full blocks however it is encoded, is one solid bar at rest."""
     with Session(t) as s:
         v = start(s, t, arguments=(*arguments, write(s, "art.nfo", data)))
+        # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
+        # automatic second, which would carry the text off.
+        v.act("F2", 1, lambda: v.keys("F2"))
         v.wait_revealed()
-        # Automatic scrolling off, so a slow machine's glide is not cut short by its next second.
-        v.keys("F2")
         v.wait_at_rest(solid_top_line)
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
@@ -55,8 +56,10 @@ def case_cp437_option_shows_the_bytes(t):
     # The same file with --cp437: each block is three glyphs (Γûê), no solid bar of 80 cells.
     with Session(t) as s:
         v = start(s, t, arguments=("--cp437", write(s, "art.nfo", BAR.encode())))
+        # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
+        # automatic second, which would carry the text off.
+        v.act("F2", 1, lambda: v.keys("F2"))
         v.wait_revealed()
-        v.keys("F2")
         v.wait_at_rest(lambda shot: len(shape(shot, 0, 12)) > 10)
         check(not solid_top_line(v.settled()), "--cp437 still decodes the UTF-8 blocks")
         v.keys("Escape")
@@ -69,8 +72,10 @@ def case_tabs_option_moves_text_to_the_stop(t):
     # an 80-column line ends; a tab is otherwise one cell.
     with Session(t) as s:
         v = start(s, t, arguments=("--tabs", "8", write(s, "tabs.nfo", b"\t" + b"\xdb" * 72 + b"\r\n")))
+        # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
+        # automatic second, which would carry the text off.
+        v.act("F2", 1, lambda: v.keys("F2"))
         v.wait_revealed()
-        v.keys("F2")
 
         def bar_from_the_stop():
             xs = lit_top_row(v.shot())
@@ -84,6 +89,9 @@ def case_tabs_option_moves_text_to_the_stop(t):
 def case_space_reveals_before_the_cue(t):
     with Session(t) as s:
         v = start(s, t, binary=t.faults)
+        # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
+        # automatic second, which would carry the text off.
+        v.act("F2", 1, lambda: v.keys("F2"))
         check(not v.revealed(v.shot()), "revealed at once")
         resting = v.shot().median(0, W, 0, H)
         v.keys("space")
@@ -95,7 +103,6 @@ def case_space_reveals_before_the_cue(t):
         check(position < 1, "%s: revealed by the cue (song position 1), not by Space" % note)
         v.wait_revealed()
         # The show runs on as after the cue: the document glides up to its resting place.
-        v.keys("F2")
         v.wait_at_rest(lambda shot: len(shape(shot, 0, 24)) > 10)
         check(len([1 for l in s.trace() if l.startswith("revealed at ")]) == 1, "revealed twice")
         v.keys("Escape")

@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 from harness import Failure, Session, check, run_case, wait_for
-from scene_e2e import shape, start
+from scene_e2e import resting_by_hand, shape, start
 from viewer_e2e import Tools
 
 # Where the text view puts a cell, at rest after the opening glide (line 0's top just below y = 1).
@@ -80,8 +80,11 @@ def write_document(s, lines):
 
 def at_rest(s, t, lines):
     v = start(s, t, arguments=(write_document(s, lines),), binary=t.faults)
+    # Automatic scrolling off before the glide ends: on a busy machine the glide may last into an
+    # automatic second, which would carry the text off where the cells are looked for.
+    v.act("F2", 1, lambda: v.keys("F2"))
     v.wait_revealed()
-    v.keys("F2")  # no automatic second carries the text off while the test looks
+    s.wait_view("the document at rest", resting_by_hand)
     v.wait_at_rest(lambda shot: len(shape(shot, 0, 10)) > 10)
     return v
 
