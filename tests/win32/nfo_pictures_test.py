@@ -194,6 +194,14 @@ def main():
         for variant, options in VARIANTS:
             c.pictures("built-in document, %s" % variant, builtin, ["--utf8"] + options)
         c.text("built-in document, text", builtin, ["--utf8"])
+        # Palettes of 4 and 11 colours, 2 and 4 bits a pixel; the corpus's own are 1 and 8.
+        for lines in ("0:3", "0:10"):
+            c.pictures("built-in document, lines %s" % lines, builtin, ["--utf8", "--lines", lines])
+        # Each line its own colour: more lines than a palette holds colours stay RGB.
+        many = os.path.join(folder, "many colours.nfo")
+        with open(many, "wb") as f:
+            f.write(b"\xdb\xb1 colour \xb0\xdb\r\n" * 400)
+        c.pictures("more than 256 colours", many, [])
 
         # Through the pipes: a document with every byte value but the end-of-file mark (line
         # feeds and carriage returns alone and in pairs among them), then the mark and what follows
