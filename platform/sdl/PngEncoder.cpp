@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <cstring>
+
 namespace platform {
 namespace {
 
@@ -20,15 +22,27 @@ void writeToStream(png_structp png, png_bytep data, png_size_t length) {
 void noFlush(png_structp) {}
 
 // The rows of one band, each `channels` bytes a pixel, filled by `fill(index)` before they are written.
+// With `colours` set, each pixel is one byte, an index into `palette` (`colours` red, green, blue
+// triples), that libpng packs to the palette's bit depth.
 struct Bands {
     int width;
     int bandHeight;
     int bandCount;
     int channels;
     const std::function<void(int index, png_bytep rows)>& fill;
+    const std::uint8_t* palette = nullptr;
+    int colours = 0;  // 0: RGB or RGBA by `channels`, else 1..256
 };
 
+int colourType(const Bands& bands) {
+    if (bands.colours > 0) return PNG_COLOR_TYPE_PALETTE;
+    return bands.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
+}
+
 bool encode(png_rw_ptr write, void* io, const Bands& bands, png_bytep pixels, png_bytepp rows) {
+    png_color palette[PNG_MAX_PALETTE_LENGTH]{};
+    for (int i = 0; i < bands.colours; ++i)
+        palette[i] = {bands.palette[3 * i], bands.palette[3 * i + 1], bands.palette[3 * i + 2]};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
@@ -41,9 +55,12 @@ bool encode(png_rw_ptr write, void* io, const Bands& bands, png_bytep pixels, pn
     // The caller bounds the picture; libpng's own default stops at a million rows.
     png_set_user_limits(png, width, height);
     png_set_write_fn(png, io, write, noFlush);
-    png_set_IHDR(png, info, width, height, 8, bands.channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const int depth = bands.colours > 0 ? paletteBitDepth(bands.colours) : 8;
+    png_set_IHDR(png, info, width, height, depth, colourType(bands), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (bands.colours > 0) png_set_PLTE(png, info, palette, bands.colours);
     png_write_info(png, info);
+    if (depth < 8) png_set_packing(png);  // the rows hold an index a byte
     for (int index = 0; index < bands.bandCount; ++index) {
         bands.fill(index, pixels);
         png_write_rows(png, rows, static_cast<png_uint_32>(bands.bandHeight));
@@ -88,6 +105,16 @@ bool writeOpaquePngBands(std::FILE* file, int width, int bandHeight, int bandCou
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(bandHeight);
     const std::function<void(int, png_bytep)> fill = [&](int index, png_bytep to) { copyPixels(band(index), count, 3, to); };
     return encodeBands(writeToStream, file, {width, bandHeight, bandCount, 3, fill});
+}
+
+bool writePalettePngBands(std::FILE* file, int width, int bandHeight, int bandCount, const std::uint8_t* palette,
+                          int colours, const std::function<const std::uint8_t*(int index)>& band) {
+    if (file == nullptr || width <= 0 || bandHeight <= 0 || bandCount <= 0 || palette == nullptr || colours < 1 ||
+        colours > PNG_MAX_PALETTE_LENGTH)
+        return false;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(bandHeight);
+    const std::function<void(int, png_bytep)> fill = [&](int index, png_bytep to) { std::memcpy(to, band(index), count); };
+    return encodeBands(writeToStream, file, {width, bandHeight, bandCount, 1, fill, palette, colours});
 }
 
 }  // namespace platform

@@ -177,6 +177,105 @@ TEST(NfoTool, PlainColoursAreLightGreyAndScaleEnlargesEveryPixel) {
         }
 }
 
+namespace {
+
+// What a PNG file's header and palette say: its bits a pixel, its colour type (2 RGB, 3 palette)
+// and its palette's entries.
+struct PngKind {
+    int depth = 0, colourType = -1, paletteEntries = 0;
+};
+
+PngKind pngKind(const std::string& bytes) {
+    PngKind kind;
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(bytes[at])) << 24 | std::uint32_t(std::uint8_t(bytes[at + 1])) << 16 |
+               std::uint32_t(std::uint8_t(bytes[at + 2])) << 8 | std::uint8_t(bytes[at + 3]);
+    };
+    for (std::size_t at = 8; at + 8 <= bytes.size(); at += 12 + u32(at)) {
+        const std::string type = bytes.substr(at + 4, 4);
+        if (type == "IHDR" && at + 18 <= bytes.size()) {
+            kind.depth = std::uint8_t(bytes[at + 16]);
+            kind.colourType = std::uint8_t(bytes[at + 17]);
+        } else if (type == "PLTE") {
+            kind.paletteEntries = static_cast<int>(u32(at) / 3);
+        }
+    }
+    return kind;
+}
+
+// The size of the 8-bit RGB file libpng makes of `picture`: what the program wrote before palettes.
+std::size_t rgbFileSize(const nfotest::Picture& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    return png_image_write_to_memory(&image, nullptr, &size, 0, picture.rgb.data(), 0, nullptr) ? size : 0;
+}
+
+}  // namespace
+
+TEST(NfoTool, FewColoursAreAPalettePngAtTheFewestBitsAndDecodeToTheSamePixels) {
+    // rel-rev twice over, 324 lines in the reader's colours, one a line: more than 256 colours whole.
+    const std::string art = tempPath("twice.nfo"), whole = tempPath("whole.png"), part = tempPath("part.png");
+    nfotest::writeFile(art, nfotest::readFile(corpus + "rel-rev.nfo") + nfotest::readFile(corpus + "rel-rev.nfo"));
+    ASSERT_EQ(run({"png", "--time", "4.5", art, whole}).status, 0);
+    const auto all = readPng(nfotest::readFile(whole));
+    ASSERT_EQ(all.height, 324 * 8 + 16);
+    struct Case {
+        const char* what;
+        long first, count;  // --lines
+        int colours;        // black, the lines' colours and where overlapping glyphs add up
+        int depth;          // 8 for RGB
+        int colourType;
+    };
+    const Case cases[] = {
+        {"past the end, black alone", 400, 1, 1, 1, 3},
+        {"one line, two colours", 0, 1, 2, 1, 3},
+        {"three colours", 5, 2, 3, 2, 3},
+        {"four colours", 5, 3, 4, 2, 3},
+        {"five colours", 10, 4, 5, 4, 3},
+        {"fourteen colours", 10, 14, 14, 4, 3},
+        {"78 colours", 10, 100, 78, 8, 3},
+        {"256 colours, the most a palette holds", 0, 308, 256, 8, 3},
+        {"257 colours", 0, 309, 257, 8, 2},
+        {"every line", 0, 324, 271, 8, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string lines = std::to_string(c.first) + ":" + std::to_string(c.count);
+        ASSERT_EQ(run({"png", "--time", "4.5", "--lines", lines, art, part}).status, 0) << c.what;
+        const std::string bytes = nfotest::readFile(part);
+        const auto picture = readPng(bytes);
+        ASSERT_EQ(picture.width, 720) << c.what;
+        // The lines drawn are the whole picture's rows; the margins and a blank band are black.
+        const long drawn = std::max(0L, std::min(c.count, 324 - c.first));
+        ASSERT_EQ(picture.height, 8 * (std::max(1L, drawn) + 2)) << c.what;
+        std::vector<unsigned> colours;
+        for (int y = 0; y < picture.height; ++y) {
+            const bool line = y >= 8 && y < 8 + 8 * drawn;
+            for (int x = 0; x < picture.width; ++x) {
+                const unsigned char* p = picture.at(x, y);
+                const unsigned char black[3] = {0, 0, 0};
+                const unsigned char* expected = line ? all.at(x, y + 8 * static_cast<int>(c.first)) : black;
+                ASSERT_EQ(std::memcmp(p, expected, 3), 0) << c.what << " at " << x << "," << y;
+                colours.push_back(unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | p[2]);
+            }
+        }
+        std::sort(colours.begin(), colours.end());
+        EXPECT_EQ(std::unique(colours.begin(), colours.end()) - colours.begin(), c.colours) << c.what;
+        // The palette holds the picture's colours and no more, at the fewest bits that tell them apart.
+        const PngKind kind = pngKind(bytes);
+        EXPECT_EQ(kind.colourType, c.colourType) << c.what;
+        EXPECT_EQ(kind.depth, c.depth) << c.what;
+        EXPECT_EQ(kind.paletteEntries, c.colourType == 3 ? c.colours : 0) << c.what;
+        if (c.colourType == 3) {
+            EXPECT_LT(bytes.size(), rgbFileSize(picture)) << c.what;
+        }
+    }
+    for (const std::string& path : {art, whole, part}) std::remove(path.c_str());
+}
+
 TEST(NfoTool, LinesPicksTheLinesAndTheyKeepTheirOwnColours) {
     const std::string art = corpus + "rel-rev.nfo";
     const std::string whole = tempPath("whole.png"), part = tempPath("part.png");

@@ -2,7 +2,8 @@
 every corpus .nfo file and the built-in document, with the options that change the picture, read
 from a file and from standard input, written to a file and to standard output, and under a name
 outside the system's code page. The PNG files may differ as bytes (another encoder made them);
-decoded, their pixels must be the same. The text command must give the same lines.
+decoded, their pixels must be the same, and both files of the same colour type and bits a pixel
+(a palette one where the colours are few). The text command must give the same lines.
 
 usage: nfo_pictures_test.py wine-run zarvik-nfo.exe host-zarvik-nfo win32probe.exe CORPUS_DIR BUILTIN_TXT"""
 
@@ -29,10 +30,11 @@ class Failure(Exception):
 
 
 def decode_png(data):
-    """(width, height, rows of RGBA bytes) of an 8-bit, non-interlaced RGB or RGBA PNG file."""
+    """(width, height, rows of RGBA bytes, (colour type, bit depth)) of a non-interlaced 8-bit RGB
+    or RGBA PNG file, or a palette one at 1, 2, 4 or 8 bits a pixel."""
     if data[:8] != PNG_SIGNATURE:
         raise Failure("not a PNG file (%r)" % data[:8])
-    at, header, compressed = 8, None, b""
+    at, header, compressed, palette = 8, None, b"", None
     while at + 8 <= len(data):
         length, kind = struct.unpack_from(">I4s", data, at)
         body = data[at + 8:at + 8 + length]
@@ -40,6 +42,8 @@ def decode_png(data):
             raise Failure("chunk %r has a wrong check sum" % kind)
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [body[i:i + 3] + b"\xff" for i in range(0, len(body) - len(body) % 3, 3)]
         elif kind == b"IDAT":
             compressed += body
         elif kind == b"IEND":
@@ -48,11 +52,14 @@ def decode_png(data):
     if header is None:
         raise Failure("no header chunk")
     width, height, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace != 0:
+    if not (depth == 8 and colour in (2, 6) or colour == 3 and depth in (1, 2, 4, 8)) or interlace != 0:
         raise Failure("depth %d, colour type %d, interlace %d: not what zarvik-nfo writes" % (depth, colour, interlace))
-    channels = 3 if colour == 2 else 4
+    if colour == 3 and not palette:
+        raise Failure("a palette picture without its palette")
+    channels = {2: 3, 3: 1, 6: 4}[colour]
     raw = zlib.decompress(compressed)
-    stride = width * channels
+    stride = (width * channels * depth + 7) // 8
+    step = max(1, channels * depth // 8)  # the byte a filter takes as the left neighbour's
     if len(raw) != height * (stride + 1):
         raise Failure("%d bytes of rows for %d x %d" % (len(raw), width, height))
     rows, previous = [], bytearray(stride)
@@ -60,9 +67,9 @@ def decode_png(data):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
+            left = line[i - step] if i >= step else 0
             up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
+            corner = previous[i - step] if i >= step else 0
             if kind == 1:
                 line[i] = (line[i] + left) & 0xFF
             elif kind == 2:
@@ -76,13 +83,19 @@ def decode_png(data):
             elif kind != 0:
                 raise Failure("filter type %d" % kind)
         previous = line
-        if channels == 3:
+        if colour == 3:
+            per_byte, mask = 8 // depth, (1 << depth) - 1
+            indices = [line[x // per_byte] >> (8 - depth - x % per_byte * depth) & mask for x in range(width)]
+            if max(indices) >= len(palette):
+                raise Failure("row %d: an index past the palette's %d colours" % (y, len(palette)))
+            line = b"".join(palette[i] for i in indices)
+        elif channels == 3:
             rgba = bytearray(width * 4)
             rgba[0::4], rgba[1::4], rgba[2::4] = line[0::3], line[1::3], line[2::3]
             rgba[3::4] = b"\xff" * width
             line = rgba
         rows.append(bytes(line))
-    return width, height, rows
+    return width, height, rows, (colour, depth)
 
 
 def first_difference(a, b):
@@ -93,6 +106,9 @@ def first_difference(a, b):
         if row_a != row_b:
             x = next(i for i in range(len(row_a)) if row_a[i] != row_b[i]) // 4
             return "pixel (%d, %d): %s against %s" % (x, y, row_a[4 * x:4 * x + 4].hex(), row_b[4 * x:4 * x + 4].hex())
+    # Both write a palette file where the colours are few, at the same bits a pixel.
+    if a[3] != b[3]:
+        return "colour type %d at %d bits against colour type %d at %d bits" % (a[3] + b[3])
     return None
 
 
@@ -178,6 +194,14 @@ def main():
         for variant, options in VARIANTS:
             c.pictures("built-in document, %s" % variant, builtin, ["--utf8"] + options)
         c.text("built-in document, text", builtin, ["--utf8"])
+        # Palettes of 4 and 11 colours, 2 and 4 bits a pixel; the corpus's own are 1 and 8.
+        for lines in ("0:3", "0:10"):
+            c.pictures("built-in document, lines %s" % lines, builtin, ["--utf8", "--lines", lines])
+        # Each line its own colour: more lines than a palette holds colours stay RGB.
+        many = os.path.join(folder, "many colours.nfo")
+        with open(many, "wb") as f:
+            f.write(b"\xdb\xb1 colour \xb0\xdb\r\n" * 400)
+        c.pictures("more than 256 colours", many, [])
 
         # Through the pipes: a document with every byte value but the end-of-file mark (line
         # feeds and carriage returns alone and in pairs among them), then the mark and what follows
