@@ -9,7 +9,7 @@ import sys
 
 from harness import Session, check, run_case, wait_for
 from mouse_e2e import MouseTools, wait_clipboard
-from scene_e2e import Shot
+from scene_e2e import Shot, resting_by_hand
 from viewer_e2e import TITLE, VSYNC_WARNING
 
 W, H = 720, 480
@@ -105,14 +105,18 @@ def case_resized_window_shows_the_largest_scale_centred(t):
     with Session(t, 2400, 1600) as s:
         window = start(s, t, 1, BAR)
         window = window_of_size(s, W, H)
+        # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
+        # automatic second, which would carry the text off the line the mouse aims at.
+        s.focus(window)
+        s.keys("F2")
+        s.wait_view("automatic scrolling off", lambda view: not view.auto)
         subprocess.run(["xdotool", "windowsize", window.id, "1600", "1000"], env=s.env, check=True)
         window = window_of_size(s, 1600, 1000)
         # Scale 2 (1440 x 960) with 80 columns of black at each side and 20 rows above and below.
         wait_picture(s, window, "the document in 2 x 2 squares, centred on black",
                      lambda p: revealed_bar(p, 2, 80, 20) and blocky(p, 2, 80, 20) and black_outside(p, 80, 20, 2))
-        # At rest, automatic scrolling off, before the mouse aims at a line.
-        s.focus(window)
-        s.keys("F2")
+        # At rest before the mouse aims at a line.
+        s.wait_view("the document at rest", resting_by_hand)
 
         def text_rows(p):
             # Where the glyphs are lit (their colours drift with time, their places do not).
