@@ -46,8 +46,13 @@ bool setDesktopFullscreen(Window* window, bool on) {
     if (on) {
         const int screen = SDL_GetWindowDisplayIndex(window->sdl);
         if (screen < 0 || SDL_GetDisplayBounds(screen, &place) != 0) return false;
-        SDL_GetWindowPosition(window->sdl, &window->windowed.x, &window->windowed.y);
-        SDL_GetWindowSize(window->sdl, &window->windowed.w, &window->windowed.h);
+        // The server's own geometry: SDL's idea of the place may lag behind a move by another
+        // client. Unmanaged, the window's parent is the root window.
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (XGetGeometry(display, xwindow, &root, &x, &y, &w, &h, &border, &depth) == 0) return false;
+        window->windowed = {x, y, static_cast<int>(w), static_cast<int>(h)};
     } else {
         place = window->windowed;
     }
