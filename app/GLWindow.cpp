@@ -175,8 +175,8 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
         windowSize.height = event.y;
         hooks::note(("window size " + std::to_string(event.x) + "x" + std::to_string(event.y)).c_str());
         const PictureFit fit = fitPicture(event.x, event.y, width, height);
-        hooks::note(("picture scale " + std::to_string(fit.scale) + " at " + std::to_string(fit.x) + "," +
-                     std::to_string(fit.y)).c_str());
+        const std::string place = std::to_string(fit.x) + "," + std::to_string(fit.y);
+        hooks::note(("picture scale " + std::to_string(fit.scale) + " at " + place).c_str());
         return false;
     }
     if (!glReady) {

@@ -34,7 +34,8 @@ constexpr int infoLine = 0, viewerLine = 1, packLine = 2;
 constexpr Option options[] = {
     {"--fullscreen", nullptr, nullptr, 1, viewerLine, "start full screen (720 x 480) without the start-up question",
      [](StartOptions& o, const char*) { o.screen = StartOptions::Screen::Fullscreen; }},
-    {"--fullscreen=desktop", nullptr, nullptr, 1, viewerLine, "start covering the desktop (no mode switch) at a whole scale",
+    {"--fullscreen=desktop", nullptr, nullptr, 1, viewerLine,
+     "start covering the desktop (no mode switch) at a whole scale",
      [](StartOptions& o, const char*) { o.screen = StartOptions::Screen::Desktop; }},
     {"--window", nullptr, nullptr, 1, viewerLine, "start in a 720 x 480 window without the start-up question",
      [](StartOptions& o, const char*) { o.screen = StartOptions::Screen::Window; }},
@@ -155,8 +156,8 @@ bool parseStartOptions(int argc, const char* const* argv, StartOptions& result, 
         if (option->valueName == nullptr) {
             if (hasInlineValue && !variant) {
                 const Option* other = findVariant(spelling);
-                error = "option '" + spelling + "' takes no value" +
-                        (other != nullptr ? std::string(" other than '") + (other->name + spelling.size() + 1) + "'" : "");
+                error = "option '" + spelling + "' takes no value";
+                if (other != nullptr) error += std::string(" other than '") + (other->name + spelling.size() + 1) + "'";
                 return false;
             }
         } else if (hasInlineValue) {

@@ -2,8 +2,9 @@
 // zarvik-reader [--fullscreen | --fullscreen=desktop | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--] [FILE],
 // or zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8].
 // Options may stand anywhere before "--"; the first other argument is the document, later ones
-// are ignored (as they always were). A row named "--name=value" is a flag of its own, spelt whole. The options are one table in StartOptions.cpp: a new option
-// is a new row there, and the usage and help texts follow from the table.
+// are ignored (as they always were). The options are one table in StartOptions.cpp: a new option
+// is a new row there, and the usage and help texts follow from the table. A row named
+// "--name=value" is a flag of its own, spelt whole.
 #pragma once
 
 #include <string>

@@ -57,7 +57,8 @@ bool setDesktopFullscreen(Window* window, bool on) {
         place = window->windowed;
     }
     // The server's configure event brings the new size to SDL and on as a resize.
-    XMoveResizeWindow(display, xwindow, place.x, place.y, static_cast<unsigned>(place.w), static_cast<unsigned>(place.h));
+    XMoveResizeWindow(display, xwindow, place.x, place.y, static_cast<unsigned>(place.w),
+                      static_cast<unsigned>(place.h));
     if (on) XRaiseWindow(display, xwindow);
     XFlush(display);
     window->covering = on;

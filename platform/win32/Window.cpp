@@ -213,7 +213,8 @@ bool setDesktopFullscreen(Window* window, bool on) {
                      SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
     } else {
         // Shown or hidden as it is now, whatever it was when it left.
-        SetWindowLongPtrA(hwnd, GWL_STYLE, (window->windowedStyle & ~static_cast<LONG_PTR>(WS_VISIBLE)) | (style & WS_VISIBLE));
+        SetWindowLongPtrA(hwnd, GWL_STYLE,
+                          (window->windowedStyle & ~static_cast<LONG_PTR>(WS_VISIBLE)) | (style & WS_VISIBLE));
         const RECT& r = window->windowedRect;
         SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER);

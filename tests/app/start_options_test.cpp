@@ -109,7 +109,8 @@ TEST(StartOptions, MisusesNameTheOption) {
         {{"--fullscreen=Desktop"}, "option '--fullscreen' takes no value other than 'desktop'"},
         {{"--fullscreen=desktop=1"}, "option '--fullscreen' takes no value other than 'desktop'"},
         {{"--window", "--fullscreen=desktop"}, "options '--window' and '--fullscreen=desktop' exclude each other"},
-        {{"--fullscreen=desktop", "--fullscreen"}, "options '--fullscreen=desktop' and '--fullscreen' exclude each other"},
+        {{"--fullscreen=desktop", "--fullscreen"},
+         "options '--fullscreen=desktop' and '--fullscreen' exclude each other"},
         {{"--fullscreen", "--window"}, "options '--fullscreen' and '--window' exclude each other"},
         {{"--window", "art.nfo", "--fullscreen"}, "options '--window' and '--fullscreen' exclude each other"},
         {{"--pack"}, "option '--pack' needs OUT"},
@@ -134,12 +135,15 @@ TEST(StartOptions, MisusesNameTheOption) {
 }
 
 TEST(StartOptions, UsageFollowsTheTable) {
-    EXPECT_EQ(usageLine(), "usage: zarvik-reader [--fullscreen | --fullscreen=desktop | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--scale N] [--] [FILE]");
+    EXPECT_EQ(usageLine(),
+              "usage: zarvik-reader [--fullscreen | --fullscreen=desktop | --window] [--mute] [--utf8 | --cp437] "
+              "[--tabs N] [--scale N] [--] [FILE]");
     EXPECT_NE(helpText().find("\n       zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8]\n"),
               std::string::npos);
     const std::string help = helpText();
     EXPECT_EQ(help.rfind(usageLine() + "\n", 0), 0u);
-    for (const char* named : {"--fullscreen", "--fullscreen=desktop", "--window", "--mute", "--cp437", "--tabs N", "-h, --help", "--version", "\n  M ", "\n  Space ", "\n  F11 "})
+    for (const char* named : {"--fullscreen", "--fullscreen=desktop", "--window", "--mute", "--cp437", "--tabs N",
+                              "-h, --help", "--version", "\n  M ", "\n  Space ", "\n  F11 "})
         EXPECT_NE(help.find(named), std::string::npos) << named;
     EXPECT_EQ(help.back(), '\n');
     EXPECT_EQ(versionLine().rfind("zarvik-reader ", 0), 0u);
