@@ -9,10 +9,10 @@ import os
 import subprocess
 import sys
 
-from harness import Session, check, run_case, wait_agreed, wait_for
+from harness import Failure, Session, check, run_case, wait_agreed, wait_for
 from mouse_e2e import MouseTools, wait_clipboard
 from scene_e2e import Shot
-from viewer_e2e import TITLE, VSYNC_WARNING
+from viewer_e2e import TITLE, VSYNC_WARNING, press_until_exit
 
 W, H = 720, 480
 
@@ -226,21 +226,32 @@ def case_f11_gives_a_resized_window_back_as_it_was(t):
         check(s.wait_exit() == 0, "exit code not 0")
 
 
+def wait_for_a_moment(condition):
+    """`condition` polled for half a second: true once it holds."""
+    try:
+        return wait_for("a moment", condition, timeout=0.5)
+    except Failure:
+        return False
+
+
 def case_f11_leaves_the_display_mode_full_screen_alone(t):
     with Session(t, W, H) as s:
         # The start-up question's full screen switches the mode (the screen here has 720 x 480).
         start(s, t, 1, BAR, options=("--fullscreen",))
         window = wait_for("the full-screen window", lambda: (s.mapped(TITLE) or [None])[0])
-        s.focus(window)
-        s.keys("F11")
+
+        def pressed():
+            # The mode switch may take the focus back after a first press: pressed until it arrives.
+            s.focus(window)
+            s.keys("F11")
+            return wait_for_a_moment(lambda: "key 7a" in s.trace())
         # F11 reaches the scene as any other key does there, and the window stays as it is.
-        s.wait_trace("key 7a")
+        wait_for('the note "key 7a"', pressed)
         check("desktop full screen" not in s.trace(), "F11 left the display-mode full screen")
         window = s.mapped(TITLE)[0]
         check((window.x, window.y, window.width, window.height, window.decorations) == (0, 0, W, H, 0),
               "the full-screen window changed: %r" % window)
-        s.keys("Escape")
-        check(s.wait_exit() == 0, "exit code not 0")
+        check(press_until_exit(s, window, "Escape") == 0, "exit code not 0")
 
 
 if __name__ == "__main__":
