@@ -63,7 +63,7 @@ void GLWindow::createWindow() {
 
 bool GLWindow::zoomKey(const platform::WindowEvent& event) {
     namespace vk = platform::vk;
-    if (!event.ctrl || fullscreen) return false;
+    if (!event.ctrl || fullscreen || desktop_) return false;
     const int k = event.key;
     const bool larger = k == vk::Plus || k == vk::Add, smaller = k == vk::Minus || k == vk::Subtract;
     if (!larger && !smaller && k != vk::Zero && k != vk::Numpad0) return false;
@@ -73,6 +73,15 @@ bool GLWindow::zoomKey(const platform::WindowEvent& event) {
     platform::resizeWindow(hwnd, width * scale, height * scale);
     hooks::noteKey("scale", scale);
     return true;
+}
+
+void GLWindow::toggleDesktop() {
+    if (!platform::setDesktopFullscreen(hwnd, !desktop_)) {
+        hooks::note("desktop full screen refused");
+        return;
+    }
+    desktop_ = !desktop_;
+    hooks::note(desktop_ ? "desktop full screen" : "desktop full screen left");
 }
 
 void GLWindow::toPicture(float& x, float& y) const {
@@ -95,6 +104,7 @@ void GLWindow::run() {
     hdc = platform::getDeviceContext(hwnd);
     platform::setWindowHandler(hwnd, &procedure_);
     platform::showWindow(hwnd);
+    if (startDesktop && !fullscreen) toggleDesktop();
     running = true;
     try {
         thread = std::thread(renderThreadMain, this);
@@ -164,6 +174,9 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
         windowSize.width = event.x;
         windowSize.height = event.y;
         hooks::note(("window size " + std::to_string(event.x) + "x" + std::to_string(event.y)).c_str());
+        const PictureFit fit = fitPicture(event.x, event.y, width, height);
+        const std::string place = std::to_string(fit.x) + "," + std::to_string(fit.y);
+        hooks::note(("picture scale " + std::to_string(fit.scale) + " at " + place).c_str());
         return false;
     }
     if (!glReady) {
@@ -187,6 +200,9 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
                     onKey(event.key);
                 else
                     running = false;
+            } else if (event.key == platform::vk::F11 && !fullscreen) {
+                // The display-mode full screen of the start-up question stays as it is.
+                toggleDesktop();
             } else if (!zoomKey(event)) {
                 onKey(selectionCommand(event));
             }

@@ -60,6 +60,9 @@ public:
     // --scale N: the window opens N times the picture's size and may be resized; 0 when not given
     // (the fixed 720 x 480 window). Set before run.
     int startScale = 0;
+    // --fullscreen=desktop: the window covers the desktop from the start, as F11 makes it. Set
+    // before run; not with `fullscreen`.
+    bool startDesktop = false;
     WindowSize windowSize;  // the client area, from the main thread's resize events
 
 private:
@@ -84,6 +87,9 @@ private:
     // complete, since the default handling would leave the program running without a window.
     bool closePending_ = false;
     bool handShown_ = false;  // main thread: the pointer shape last set
+    bool desktop_ = false;    // main thread: the window covers the desktop (F11)
+    // F11: the window to desktop full screen and back; the picture follows the size as ever.
+    void toggleDesktop();
     // Ctrl+Plus, Ctrl+Minus, Ctrl+0: true when the key was one of them.
     bool zoomKey(const platform::WindowEvent& event);
     // Main thread: a point of the window in the picture's pixels.

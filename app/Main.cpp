@@ -76,6 +76,7 @@ int zarvikMain(const std::vector<std::string>& arguments) {
     try {
         application = new ZarvikReaderFirst(fullscreen, options.path.c_str());
         application->startScale = options.scale;
+        application->startDesktop = options.screen == StartOptions::Screen::Desktop;
         application->run();
         // The render thread has shown its own box by now.
         if (application->failed) status = failureStatus;

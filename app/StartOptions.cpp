@@ -34,6 +34,9 @@ constexpr int infoLine = 0, viewerLine = 1, packLine = 2;
 constexpr Option options[] = {
     {"--fullscreen", nullptr, nullptr, 1, viewerLine, "start full screen (720 x 480) without the start-up question",
      [](StartOptions& o, const char*) { o.screen = StartOptions::Screen::Fullscreen; }},
+    {"--fullscreen=desktop", nullptr, nullptr, 1, viewerLine,
+     "start covering the desktop (no mode switch) at a whole scale",
+     [](StartOptions& o, const char*) { o.screen = StartOptions::Screen::Desktop; }},
     {"--window", nullptr, nullptr, 1, viewerLine, "start in a 720 x 480 window without the start-up question",
      [](StartOptions& o, const char*) { o.screen = StartOptions::Screen::Window; }},
     {"--mute", nullptr, nullptr, 0, viewerLine, "start with the music silent; M switches it on",
@@ -90,8 +93,17 @@ constexpr KeyHelp keyHelp[] = {
     {"click on an address", "open it (http, https, mail) with the desktop's opener"},
     {"Ctrl+Plus, Ctrl+Minus", "a window one scale larger or smaller (1 to 8 times)"},
     {"Ctrl+0", "the window back to 720 x 480"},
+    {"F11", "desktop full screen at a whole scale, or back to the window"},
     {"Escape, closing the window", "quit"},
 };
+
+// A flag spelt with a value of its own ("--fullscreen=desktop") for `spelling`, or null.
+const Option* findVariant(const std::string& spelling) {
+    for (const Option& option : options)
+        if (std::strncmp(option.name, spelling.c_str(), spelling.size()) == 0 && option.name[spelling.size()] == '=')
+            return &option;
+    return nullptr;
+}
 
 const Option* findOption(const std::string& spelling) {
     for (const Option& option : options)
@@ -131,8 +143,10 @@ bool parseStartOptions(int argc, const char* const* argv, StartOptions& result, 
         }
         const std::size_t equals = argument.find('=');
         const bool hasInlineValue = argument.rfind("--", 0) == 0 && equals != std::string::npos;
-        const std::string spelling = hasInlineValue ? argument.substr(0, equals) : argument;
-        const Option* option = findOption(spelling);
+        const Option* whole = findOption(argument);
+        const bool variant = whole != nullptr && hasInlineValue;
+        const std::string spelling = hasInlineValue && !variant ? argument.substr(0, equals) : argument;
+        const Option* option = variant ? whole : findOption(spelling);
         if (option == nullptr) {
             error = "unknown option '" + argument + "'";
             return false;
@@ -140,8 +154,10 @@ bool parseStartOptions(int argc, const char* const* argv, StartOptions& result, 
         const char* value = nullptr;
         std::string inlineValue;
         if (option->valueName == nullptr) {
-            if (hasInlineValue) {
+            if (hasInlineValue && !variant) {
+                const Option* other = findVariant(spelling);
                 error = "option '" + spelling + "' takes no value";
+                if (other != nullptr) error += std::string(" other than '") + (other->name + spelling.size() + 1) + "'";
                 return false;
             }
         } else if (hasInlineValue) {

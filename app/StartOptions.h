@@ -1,15 +1,17 @@
 // The viewer's command line:
-// zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--] [FILE],
+// zarvik-reader [--fullscreen | --fullscreen=desktop | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--] [FILE],
 // or zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8].
 // Options may stand anywhere before "--"; the first other argument is the document, later ones
 // are ignored (as they always were). The options are one table in StartOptions.cpp: a new option
-// is a new row there, and the usage and help texts follow from the table.
+// is a new row there, and the usage and help texts follow from the table. A row named
+// "--name=value" is a flag of its own, spelt whole.
 #pragma once
 
 #include <string>
 
 struct StartOptions {
-    enum class Screen { Ask, Fullscreen, Window };
+    // Desktop: the window covers the desktop without a display-mode switch (as F11 makes it).
+    enum class Screen { Ask, Fullscreen, Window, Desktop };
     Screen screen = Screen::Ask;  // Ask: the start-up question decides
     bool mute = false;            // the music starts silent
     bool help = false;

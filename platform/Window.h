@@ -12,7 +12,7 @@ namespace vk {
 constexpr int Escape = 0x1B;
 constexpr int PageUp = 0x21, PageDown = 0x22, Up = 0x26, Down = 0x28;
 constexpr int Space = 0x20, M = 0x4D;
-constexpr int F1 = 0x70, F2 = 0x71;
+constexpr int F1 = 0x70, F2 = 0x71, F11 = 0x7A;
 // Only with Ctrl held (the event's `ctrl`): select all, copy, copy.
 constexpr int A = 0x41, C = 0x43, Insert = 0x2D;
 // Only with Ctrl held: a larger, a smaller, the first scale (main keys and keypad).
@@ -73,6 +73,10 @@ void setWindowHandler(Window* window, WindowHandler* handler);
 
 // Takes at most one event addressed to the window and delivers it. False when there was none.
 bool pumpOneEvent(Window* window);
+
+// On: the window covers its monitor at the desktop's own display mode (no mode switch),
+// borderless. Off: back to the window it was, frame, place and size. False when refused.
+bool setDesktopFullscreen(Window* window, bool on);
 
 // Switches the display to width x height at bitsPerPixel for the full-screen window. The result
 // is the mode actually set: false when the display did not end up in that mode.

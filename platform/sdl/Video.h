@@ -15,6 +15,9 @@ public:
     SDL_Window* sdl = nullptr;
     WindowHandler* handler = nullptr;
     bool dropTaken = false;  // the drop under way has delivered its first file
+    // Desktop full screen laid out by hand (no window manager): on, and the window it left.
+    bool covering = false;
+    SDL_Rect windowed{};
 };
 
 // Reference-counted SDL video start-up; false when no display can be reached.

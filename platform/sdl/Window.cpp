@@ -32,8 +32,9 @@ struct KeyPair {
     int vk;
 };
 constexpr KeyPair keyPairs[] = {
-    {SDLK_ESCAPE, vk::Escape}, {SDLK_PAGEUP, vk::PageUp}, {SDLK_PAGEDOWN, vk::PageDown}, {SDLK_UP, vk::Up},
-    {SDLK_DOWN, vk::Down},     {SDLK_m, vk::M},           {SDLK_F1, vk::F1},             {SDLK_F2, vk::F2},
+    {SDLK_ESCAPE, vk::Escape}, {SDLK_PAGEUP, vk::PageUp}, {SDLK_PAGEDOWN, vk::PageDown},
+    {SDLK_UP, vk::Up},         {SDLK_DOWN, vk::Down},     {SDLK_m, vk::M},
+    {SDLK_F1, vk::F1},         {SDLK_F2, vk::F2},         {SDLK_F11, vk::F11},
     {SDLK_SPACE, vk::Space},
 };
 

@@ -21,6 +21,10 @@ public:
     WindowHandler* handler = nullptr;
     bool hand = false;  // the pointer shows a hand over the client area
     int clientWidth = 0, clientHeight = 0;  // as last made or told: a resize reports only a change
+    // Desktop full screen: the frame and the place it left, put back when it ends.
+    bool desktopFullscreen = false;
+    LONG_PTR windowedStyle = 0;
+    RECT windowedRect{};
 };
 
 // The module the program was started from; resources and the window class live there.

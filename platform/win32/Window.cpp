@@ -19,7 +19,8 @@ constexpr DWORD extendedStyle = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
 static_assert(windowedStyle == 0x06CA0000 && fullscreenStyle == 0x86000000 && extendedStyle == 0x00040100);
 // Key codes pass through as the system gives them: the table in Window.h is the system's.
 static_assert(vk::Escape == VK_ESCAPE && vk::PageUp == VK_PRIOR && vk::PageDown == VK_NEXT && vk::Up == VK_UP &&
-              vk::Down == VK_DOWN && vk::Space == VK_SPACE && vk::M == 'M' && vk::F1 == VK_F1 && vk::F2 == VK_F2);
+              vk::Down == VK_DOWN && vk::Space == VK_SPACE && vk::M == 'M' && vk::F1 == VK_F1 && vk::F2 == VK_F2 &&
+              vk::F11 == VK_F11);
 static_assert(vk::A == 'A' && vk::C == 'C' && vk::Insert == VK_INSERT && vk::Plus == VK_OEM_PLUS &&
               vk::Minus == VK_OEM_MINUS && vk::Zero == '0' && vk::Add == VK_ADD && vk::Subtract == VK_SUBTRACT &&
               vk::Numpad0 == VK_NUMPAD0);
@@ -191,6 +192,34 @@ bool pumpOneEvent(Window* window) {
     if (!PeekMessageA(&message, window->hwnd, 0, 0, PM_REMOVE)) return false;
     TranslateMessage(&message);
     DispatchMessageA(&message);
+    return true;
+}
+
+bool setDesktopFullscreen(Window* window, bool on) {
+    const HWND hwnd = window->hwnd;
+    if (on == window->desktopFullscreen) return true;
+    const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
+    if (on) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoA(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &monitor) ||
+            !GetWindowRect(hwnd, &window->windowedRect))
+            return false;
+        window->windowedStyle = style;
+        // A popup over the monitor's whole rectangle; the display mode stays the user's.
+        SetWindowLongPtrA(hwnd, GWL_STYLE, static_cast<LONG_PTR>(fullscreenStyle) | (style & WS_VISIBLE));
+        const RECT& r = monitor.rcMonitor;
+        SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+    } else {
+        // Shown or hidden as it is now, whatever it was when it left.
+        SetWindowLongPtrA(hwnd, GWL_STYLE,
+                          (window->windowedStyle & ~static_cast<LONG_PTR>(WS_VISIBLE)) | (style & WS_VISIBLE));
+        const RECT& r = window->windowedRect;
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER);
+    }
+    window->desktopFullscreen = on;
     return true;
 }
 

@@ -37,6 +37,10 @@ TEST(StartOptions, OptionsAndTheDocument) {
         {{"--fullscreen", "art.nfo"}, Screen::Fullscreen, false, "art.nfo"},
         {{"--window"}, Screen::Window, false, ""},
         {{"--window", "--window"}, Screen::Window, false, ""},
+        {{"--fullscreen=desktop", "art.nfo"}, Screen::Desktop, false, "art.nfo"},
+        {{"--fullscreen=desktop", "--fullscreen=desktop"}, Screen::Desktop, false, ""},
+        // The value goes with '=' alone: apart, the word is the document.
+        {{"--fullscreen", "desktop"}, Screen::Fullscreen, false, "desktop"},
         {{"--mute", "--window", "my art.nfo"}, Screen::Window, true, "my art.nfo"},
         // Options may follow the document; the first bare argument is the document.
         {{"art.nfo", "--mute"}, Screen::Ask, true, "art.nfo"},
@@ -100,6 +104,13 @@ TEST(StartOptions, MisusesNameTheOption) {
         {{"art.nfo", "-x"}, "unknown option '-x'"},
         {{"--Mute"}, "unknown option '--Mute'"},
         {{"--mute=yes"}, "option '--mute' takes no value"},
+        {{"--fullscreen=big"}, "option '--fullscreen' takes no value other than 'desktop'"},
+        {{"--fullscreen="}, "option '--fullscreen' takes no value other than 'desktop'"},
+        {{"--fullscreen=Desktop"}, "option '--fullscreen' takes no value other than 'desktop'"},
+        {{"--fullscreen=desktop=1"}, "option '--fullscreen' takes no value other than 'desktop'"},
+        {{"--window", "--fullscreen=desktop"}, "options '--window' and '--fullscreen=desktop' exclude each other"},
+        {{"--fullscreen=desktop", "--fullscreen"},
+         "options '--fullscreen=desktop' and '--fullscreen' exclude each other"},
         {{"--fullscreen", "--window"}, "options '--fullscreen' and '--window' exclude each other"},
         {{"--window", "art.nfo", "--fullscreen"}, "options '--window' and '--fullscreen' exclude each other"},
         {{"--pack"}, "option '--pack' needs OUT"},
@@ -124,12 +135,15 @@ TEST(StartOptions, MisusesNameTheOption) {
 }
 
 TEST(StartOptions, UsageFollowsTheTable) {
-    EXPECT_EQ(usageLine(), "usage: zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--scale N] [--] [FILE]");
+    EXPECT_EQ(usageLine(),
+              "usage: zarvik-reader [--fullscreen | --fullscreen=desktop | --window] [--mute] [--utf8 | --cp437] "
+              "[--tabs N] [--scale N] [--] [FILE]");
     EXPECT_NE(helpText().find("\n       zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8]\n"),
               std::string::npos);
     const std::string help = helpText();
     EXPECT_EQ(help.rfind(usageLine() + "\n", 0), 0u);
-    for (const char* named : {"--fullscreen", "--window", "--mute", "--cp437", "--tabs N", "-h, --help", "--version", "\n  M ", "\n  Space "})
+    for (const char* named : {"--fullscreen", "--fullscreen=desktop", "--window", "--mute", "--cp437", "--tabs N",
+                              "-h, --help", "--version", "\n  M ", "\n  Space ", "\n  F11 "})
         EXPECT_NE(help.find(named), std::string::npos) << named;
     EXPECT_EQ(help.back(), '\n');
     EXPECT_EQ(versionLine().rfind("zarvik-reader ", 0), 0u);

@@ -81,10 +81,11 @@ def main(readme_path, version, reader, xm):
     help_keys = [tuple(re.split(r"\s{2,}", line.strip(), maxsplit=1)) for line in keys.splitlines() if line]
     check(table == help_keys, "README keys %r, --help keys %r" % (table, help_keys))
 
-    usage = "usage: zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--scale N] [--] [FILE]\n"
+    usage = "usage: zarvik-reader [--fullscreen | --fullscreen=desktop | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--scale N] [--] [FILE]\n"
     for args, reason in ((["--bogus"], "unknown option '--bogus'"),
                          (["--window", "--fullscreen", "a.nfo"], "options '--window' and '--fullscreen' exclude each other"),
-                         (["a.nfo", "--mute=1"], "option '--mute' takes no value")):
+                         (["a.nfo", "--mute=1"], "option '--mute' takes no value"),
+                         (["--fullscreen=wide"], "option '--fullscreen' takes no value other than 'desktop'")):
         misuse = run(reader, *args)
         check(misuse.returncode == 2, "%r: status %d" % (args, misuse.returncode))
         check(misuse.stdout == "", "%r: wrote %r to standard output" % (args, misuse.stdout))

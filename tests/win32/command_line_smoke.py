@@ -143,7 +143,7 @@ def case_unknown_option_shows_a_box_and_exits_2(t):
         # The probe prints the box's text as it stands: its second line reads as a field "usage".
         said = (box.get("text", []), box.get("usage", []))
         check(said == (["zarvik-reader: unknown option '--bogus'"],
-                       ["zarvik-reader [--fullscreen | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--scale N] [--] [FILE]"]), "the box says %r" % (said,))
+                       ["zarvik-reader [--fullscreen | --fullscreen=desktop | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--scale N] [--] [FILE]"]), "the box says %r" % (said,))
         check(box.get("button") == ["OK"], "buttons %r" % box.get("button"))
         check(s.probe("window", "Zarvik Reader") is None, "a window opened")
         s.answer("zarvik-reader", "OK")

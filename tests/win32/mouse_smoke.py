@@ -1,7 +1,9 @@
 """The Windows viewer's mouse under Wine: a drag selects, Ctrl+C puts the text on the clipboard as
 CF_UNICODETEXT with CRLF line ends (read back by a Windows program), Escape first clears the
 selection, and a click opens a web address with the shell, which reaches the opener found first on
-PATH (a fake recording its arguments).
+PATH (a fake recording its arguments). F11 and --fullscreen=desktop lay a borderless popup over
+the whole screen, the picture at the largest whole scale centred on black, and F11 gives the
+window back.
 
 usage: mouse_smoke.py CASE zarvik-reader.exe win32probe.exe zarvik-xm.exe song.xm clipprobe.exe"""
 
@@ -10,7 +12,9 @@ import stat
 import subprocess
 import sys
 
-from reader_smoke import Session, Tools, check, run_case, viewer_window, wait_for, watch_reveal
+from reader_smoke import (FULLSCREEN_STYLE, WAIT, WS_VISIBLE, Session, Tools, check, expect_windowed, run_case,
+                          viewer_window, wait_for, watch_reveal)
+from harness import wait_agreed  # reader_smoke finds it
 
 LEFT, ADVANCE, LINE = 8, 6, 8
 LINES = [b"Hello from the reader \xc9\xcd\xbb \xb0\xb1\xb2 box", b"second line of text",
@@ -140,6 +144,49 @@ def case_scale_two_window_draws_sharp_pixels(t):
         wait_for("the document drawn in 2 x 2 squares", lambda: sharp(s.pixels(x, y, 1440, 960)))
         s.key("ctrl+minus")
         wait_for("the window at 720 x 480", lambda: viewer_window(s)["client"] == [720, 480])
+        s.key("Escape")
+        check(s.wait_for_exit() == 0, "exit code not 0")
+
+
+def sharp_document(pixels, width, height, scale):
+    """Revealed (dark ribbons, text) and every pixel one of scale x scale equal ones."""
+    rows = [pixels[r * width:(r + 1) * width] for r in range(height)]
+    dark = sum(1 for p in pixels[::7] if sum(p) < 60) / len(pixels[::7])
+    return dark > 0.25 and len(set(pixels)) > 200 and all(
+        rows[r + dy][c + dx] == rows[r][c] for r in range(0, height, scale) for c in range(0, width, scale)
+        for dy in range(scale) for dx in range(scale))
+
+
+def case_desktop_full_screen_covers_the_screen_at_scale_two(t):
+    # 1600 x 1000: the picture at scale 2 (1440 x 960), 80 columns of black at each side and 20
+    # rows above and below.
+    with Session(t, 1600, 1000, sound=False) as s:
+        path = os.path.join(s.directory, "art.nfo")
+        with open(path, "wb") as f:
+            f.write(b"".join(line + b"\r\n" for line in LINES))
+        s.start_viewer("--fullscreen=desktop", path)
+
+        def covering():
+            window = viewer_window(s)
+            return window if window["outer"] == [0, 0, 1600, 1000] and window["client"] == [1600, 1000] else None
+
+        def whole_screen():
+            window = wait_for("the window over the whole screen", covering)
+            check(window["style"] & ~WS_VISIBLE == FULLSCREEN_STYLE, "style 0x%08X" % window["style"])
+            # Black around the picture, two shots in a row that agree (one may catch a frame half drawn).
+            wait_agreed(
+                "the document in 2 x 2 squares centred on black",
+                lambda shot: sharp_document(shot[0], 1440, 960, 2) and all(sum(p) == 0 for p in shot[1]),
+                lambda: (s.pixels(80, 20, 1440, 960), s.pixels(0, 0, 1600, 20) + s.pixels(0, 20, 80, 960) +
+                         s.pixels(1520, 20, 80, 960) + s.pixels(0, 980, 1600, 20)),
+                WAIT)
+        whole_screen()
+        # F11: the window a plain start has, its frame and size back.
+        s.key("F11")
+        expect_windowed(wait_for("the 720 x 480 window", lambda: (lambda w: w if w["client"] == [720, 480] else None)(
+            viewer_window(s))))
+        s.key("F11")
+        whole_screen()
         s.key("Escape")
         check(s.wait_for_exit() == 0, "exit code not 0")
 

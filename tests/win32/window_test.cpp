@@ -75,6 +75,48 @@ TEST_F(WindowTest, FullScreenWindowIsABorderlessPopupAtTheOrigin) {
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hwnd(), GWL_STYLE)) & ~WS_VISIBLE, 0x86000000u);
 }
 
+// Desktop full screen covers the monitor with the popup style (the mode stays the user's) and
+// gives back the frame, the place and the size, the resize events saying each size; made before
+// the window shows (--fullscreen=desktop), it leaves the window hidden as it was.
+TEST_F(WindowTest, DesktopFullScreenCoversTheMonitorAndGivesTheWindowBack) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        window = platform::createWindow(className, 720, 480, false);
+        ASSERT_NE(window, nullptr);
+        platform::setWindowHandler(window, &recorder);
+        if (shown) platform::showWindow(window);
+        ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+        RECT before{}, covering{}, after{};
+        ASSERT_TRUE(GetWindowRect(hwnd(), &before));
+        const LONG styleBefore = GetWindowLongA(hwnd(), GWL_STYLE);
+        recorder.events.clear();
+
+        ASSERT_TRUE(platform::setDesktopFullscreen(window, true));
+        ASSERT_TRUE(GetWindowRect(hwnd(), &covering));
+        EXPECT_TRUE(EqualRect(&covering, &monitor.rcMonitor));
+        EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(hwnd(), GWL_STYLE)) & ~WS_VISIBLE, 0x86000000u);
+        EXPECT_EQ(IsWindowVisible(hwnd()) != FALSE, shown);
+        ASSERT_FALSE(recorder.events.empty());
+        EXPECT_EQ(recorder.events.back().type, platform::WindowEvent::Resized);
+        EXPECT_EQ(recorder.events.back().x, monitor.rcMonitor.right - monitor.rcMonitor.left);
+        EXPECT_EQ(recorder.events.back().y, monitor.rcMonitor.bottom - monitor.rcMonitor.top);
+        EXPECT_TRUE(platform::setDesktopFullscreen(window, true));  // once on, on
+
+        ASSERT_TRUE(platform::setDesktopFullscreen(window, false));
+        ASSERT_TRUE(GetWindowRect(hwnd(), &after));
+        EXPECT_TRUE(EqualRect(&after, &before));
+        EXPECT_EQ(GetWindowLongA(hwnd(), GWL_STYLE), styleBefore);
+        ASSERT_FALSE(recorder.events.empty());
+        EXPECT_EQ(recorder.events.back().type, platform::WindowEvent::Resized);
+        EXPECT_EQ(recorder.events.back().x, 720);
+        EXPECT_EQ(recorder.events.back().y, 480);
+        platform::destroyWindow(window);
+        window = nullptr;
+    }
+}
+
 TEST_F(WindowTest, KeysAndSystemKeysArriveAsKeyDownAndGoOnToTheDefault) {
     open(false);
     PostMessageA(hwnd(), WM_KEYDOWN, VK_UP, 1);
