@@ -160,10 +160,32 @@ def bar_row(pixels):
     return None
 
 
+def glide_rows(trace):
+    """The rows line 0 stood on, from the test build's notes, once the dropped document showed and
+    until it came to rest; None before that."""
+    try:
+        with open(trace) as f:
+            lines = f.read().splitlines()
+    except FileNotFoundError:
+        return None
+    if "drop shown" not in lines:
+        return None
+    rows = []
+    for line in lines[lines.index("drop shown"):]:
+        words = line.split()
+        if len(words) >= 6 and words[0] == "view" and words[1] == "shown":
+            rows.append(int(words[5]))
+            if words[2] == "resting":
+                return rows
+    return None
+
+
 def case_dropped_file_replaces_the_document(t):
     with Session(t) as s:
+        trace = os.path.join(s.directory, "trace")
+        s.env["ZARVIK_TRACE"] = windows_path(trace)
         # --window: no start-up question on Windows either.
-        s.start_viewer("--window")
+        s.start_viewer("--window", program=t.faults)
         window = viewer_window(s)
         x, y = window["origin"]
         watch_reveal(s, window)
@@ -176,18 +198,15 @@ def case_dropped_file_replaces_the_document(t):
         target = wait_for("the window on X", lambda: subprocess.run(
             ["xdotool", "search", "--name", "^Zarvik Reader$"], env=s.env,
             capture_output=True, text=True).stdout.split())[0]
-        # Wine answers the drop before the program has read it: judged by what the screen shows.
+        # Wine answers the drop before the program has read it: judged by the viewer's notes, then
+        # by what the screen shows.
         subprocess.run([SYSTEM_PYTHON, t.xdnd, target, path], env=s.env, capture_output=True, timeout=60)
-        rows = []
-
-        def arrived():
-            row = bar_row(s.pixels(x, y, W, H))
-            if row is not None:
-                rows.append(row)
-            return row is not None and row < 12
-        wait_for("the dropped document at the top", arrived)
-        check(len(rows) >= 2 and rows[0] > H // 4, "no glide from the bottom edge: rows %r" % rows)
-        print("the dropped document glided in over rows %r" % rows)
+        rows = wait_for("the dropped document to glide to rest", lambda: glide_rows(trace))
+        check(rows[0] >= H // 2, "the dropped document did not come in from the bottom edge: rows %r" % rows)
+        check(all(a >= b for a, b in zip(rows, rows[1:])), "the glide went back down: rows %r" % rows)
+        wait_for("the dropped document at the top", lambda: (lambda row: row is not None and row < 12)(
+            bar_row(s.pixels(x, y, W, H))))
+        print("the dropped document glided in over %d frames from row %d to %d" % (len(rows), rows[0], rows[-1]))
         s.key("Escape")
         check(s.wait_for_exit() == 0, "exit code not 0")
 
