@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/UserInput.h"
+#include "scene/DesktopRequests.h"
 
 struct SceneHost {
     std::int32_t width = 720;  // client area and full-screen mode, pixels; never changes once shown
