@@ -12,12 +12,14 @@
 #include "app/Zoom.h"
 #include "platform/GLContext.h"
 #include "platform/Window.h"
+#include "scene/SceneHost.h"
 
 // Raised once by the render thread when its GL set-up is complete, never lowered. Until then
 // the window acts on no event.
 extern std::atomic<bool> glReady;
 
-class GLWindow {
+// The picture's size and the desktop requests are what the scene sees of it.
+class GLWindow : public SceneHost {
 public:
     explicit GLWindow(bool fullscreen);
     virtual ~GLWindow();
@@ -50,13 +52,10 @@ public:
     void* hdc = nullptr;
     platform::GLContextHandle hglrc = nullptr;
     const char* title = "Zarvik Reader";  // also the window class name
-    std::int32_t width = 720;            // client area and full-screen mode, pixels
-    std::int32_t height = 480;
     std::atomic<bool> rendering{false};  // the render thread's frame loop runs while set
     std::atomic<bool> running{false};    // the message loop runs while set
     std::atomic<bool> failed{false};     // the render thread ended on a fatal error (after its box)
     bool fullscreen;                     // asked for; once run has begun: really switched
-    DesktopRequests requests;            // the render thread's asks of the desktop
     // --scale N: the window opens N times the picture's size and may be resized; 0 when not given
     // (the fixed 720 x 480 window). Set before run.
     int startScale = 0;

@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "platform/StartupText.h"
 #include "platform/Window.h"
+#include "scene/SceneStart.h"
 
 namespace {
 
@@ -61,12 +62,13 @@ int zarvikMain(const std::vector<std::string>& arguments) {
                                     textCaption);
         return failureStatus;
     }
-    documentSettings.rules.encoding = options.utf8    ? DocumentEncoding::Utf8
-                                      : options.cp437 ? DocumentEncoding::Cp437
-                                                      : DocumentEncoding::Detect;
-    documentSettings.rules.tabWidth = options.tabs;
+    SceneStart start;
+    start.document.rules.encoding = options.utf8    ? DocumentEncoding::Utf8
+                                    : options.cp437 ? DocumentEncoding::Cp437
+                                                    : DocumentEncoding::Detect;
+    start.document.rules.tabWidth = options.tabs;
     // A copy made with --pack shows and plays what it carries; anything else finds nothing.
-    packed::loadOwnPayload();
+    packed::loadOwnPayload(start);
 
     const bool fullscreen = askFullscreen(options.screen);
     // Kept by the player for every song it plays; M turns it back.
@@ -74,7 +76,7 @@ int zarvikMain(const std::vector<std::string>& arguments) {
     ZarvikReaderFirst* application = nullptr;
     int status = 0;
     try {
-        application = new ZarvikReaderFirst(fullscreen, options.path.c_str());
+        application = new ZarvikReaderFirst(fullscreen, options.path.c_str(), start);
         application->startScale = options.scale;
         application->startDesktop = options.screen == StartOptions::Screen::Desktop;
         application->run();

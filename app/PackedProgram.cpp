@@ -84,16 +84,16 @@ std::string whyNotWritten(const platform::OutputCheck& check, const char* const*
 
 const payload::Contents& contents() { return carried; }
 
-void loadOwnPayload() {
+void loadOwnPayload(SceneStart& start) {
     OwnImage image = readOwnImage();
     if (!image.contents) return;
     carried = std::move(*image.contents);
     if (carried.flags & payload::HasDocument) {
-        documentSettings.packed = carried.document.data();
-        documentSettings.packedSize = carried.document.size();
-        documentSettings.packedUtf8 = (carried.flags & payload::DocumentUtf8) != 0;
+        start.document.packed = carried.document.data();
+        start.document.packedSize = carried.document.size();
+        start.document.packedUtf8 = (carried.flags & payload::DocumentUtf8) != 0;
     }
-    if ((carried.flags & payload::HasSong) && (carried.flags & payload::CueAtFirstRow)) scene::musicCue = firstRow;
+    if ((carried.flags & payload::HasSong) && (carried.flags & payload::CueAtFirstRow)) start.cue = firstRow;
 }
 
 const payload::Contents* packedSong() {

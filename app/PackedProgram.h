@@ -5,15 +5,17 @@
 #include <string>
 
 #include "app/Payload.h"
+#include "scene/SceneStart.h"
 
 namespace packed {
 
 // What this program carries, read once at start-up; empty when it carries nothing or its payload
 // is damaged (the program is then the plain reader).
 const payload::Contents& contents();
-// Reads the payload and hands it on: the document becomes the one shown when neither the command
-// line nor "readme.nfo" gives one, and the song's cue moves to its first row if it needs to.
-void loadOwnPayload();
+// Reads the payload, kept to the end, and enters it in `start`: the document becomes the one shown
+// when neither the command line nor "readme.nfo" gives one, and the song's cue moves to its first
+// row if it needs to.
+void loadOwnPayload(SceneStart& start);
 // The song to play in place of the embedded one; null when there is none.
 const payload::Contents* packedSong();
 

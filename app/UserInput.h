@@ -1,10 +1,9 @@
 // Mouse input and the selection commands, from the window (main thread) to the scene (render
-// thread), and what the scene asks of the desktop in return.
+// thread). What the scene asks of the desktop in return is scene/DesktopRequests.h.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <string>
 
 struct MouseInput {
     enum Type : std::uint8_t { Press, Move, Release };  // the left button; Move with or without it
@@ -45,21 +44,4 @@ private:
     MouseInput inputs_[capacity] = {};
     std::atomic<std::uint32_t> head_{0};
     std::atomic<std::uint32_t> tail_{0};
-};
-
-// Written by the render thread, served by the main thread, which owns the window: texts are
-// handed over whole, a newer one replacing one not yet served.
-struct DesktopRequests {
-    std::atomic<std::string*> clipboard{nullptr};  // UTF-8 for the clipboard
-    std::atomic<std::string*> address{nullptr};    // an http, https or mailto address to open
-    std::atomic<bool> overLink{false};             // the pointer rests on an address
-    std::atomic<bool> selectionStanding{false};    // Escape clears it rather than ending
-
-    static void hand(std::atomic<std::string*>& slot, std::string text) {
-        delete slot.exchange(new std::string(std::move(text)));
-    }
-    ~DesktopRequests() {
-        delete clipboard.exchange(nullptr);
-        delete address.exchange(nullptr);
-    }
 };

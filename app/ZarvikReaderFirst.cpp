@@ -26,9 +26,9 @@ constexpr int missingBitmapResource = 99;
 
 // A drop is one input, not the program: one that cannot be read for any reason, memory included,
 // is refused as one that does not open is, and the shown document stays.
-const char* showDrop(const std::string& path, int height) {
+const char* showDrop(const std::string& path, ReadingRules rules, int height) {
     try {
-        return showDroppedDocument(path.c_str(), height) ? "drop shown" : "drop not opened";
+        return showDroppedDocument(path.c_str(), rules, height) ? "drop shown" : "drop not opened";
     } catch (const std::exception&) {
         return "drop not read";
     }
@@ -36,12 +36,13 @@ const char* showDrop(const std::string& path, int height) {
 
 }  // namespace
 
-ZarvikReaderFirst::ZarvikReaderFirst(bool fullscreen, const char* path) : GLWindow(fullscreen), path(path) {}
+ZarvikReaderFirst::ZarvikReaderFirst(bool fullscreen, const char* path, const SceneStart& start)
+    : GLWindow(fullscreen), path(path), start(start) {}
 
 void ZarvikReaderFirst::init() {
     if (hooks::faultRequested(hooks::Fault::MissingBitmap)) gfx::loadTexture(missingBitmapResource, GL_CLAMP);
     // Stored only once its GL state is set up: a scene that fails there is not shut down later.
-    std::unique_ptr<Scene> made(new SceneIntro(this, path));
+    std::unique_ptr<Scene> made(new SceneIntro(this, path, start));
     made->initGL();
     scene = made.release();
     hooks::noteNumber("document lines", static_cast<long>(documentLineCount()));
@@ -84,7 +85,7 @@ void ZarvikReaderFirst::update(double dt) {
     // Between frames, on the thread that reads the document for every frame.
     std::string dropped;
     if (takeDroppedPath(dropped)) {
-        const char* outcome = showDrop(dropped, height);
+        const char* outcome = showDrop(dropped, start.document.rules, height);
         hooks::note(outcome);
         if (std::strcmp(outcome, "drop shown") == 0)
             hooks::noteNumber("document lines", static_cast<long>(documentLineCount()));

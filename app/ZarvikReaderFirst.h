@@ -4,11 +4,13 @@
 #include "app/GLWindow.h"
 #include "app/KeyQueue.h"
 #include "app/Scene.h"
+#include "scene/SceneStart.h"
 
 class ZarvikReaderFirst : public GLWindow {
 public:
-    // `path` is the document path as given; it must outlive the object.
-    ZarvikReaderFirst(bool fullscreen, const char* path);
+    // `path` is the document path as given; it must outlive the object. `start` is kept for
+    // the scene, and its reading rules for every dropped file.
+    ZarvikReaderFirst(bool fullscreen, const char* path, const SceneStart& start = {});
 
     void init() override;
     void shutdown() override;
@@ -21,6 +23,7 @@ public:
 
     Scene* scene = nullptr;  // owned; exists from init to shutdown
     const char* path;        // not owned
+    const SceneStart start;
 
 private:
     KeyQueue keys_;

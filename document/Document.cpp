@@ -9,7 +9,6 @@
 #include "platform/File.h"
 
 Document& document = *new Document;
-DocumentSettings documentSettings;
 
 namespace {
 
@@ -51,13 +50,12 @@ OpenFile openDocumentFile(const char* path) {
 
 }  // namespace
 
-void loadDocument(const char* path) {
+void loadDocument(const char* path, const DocumentSettings& settings) {
     const OpenFile file = openDocumentFile(path);
-    if (!file && documentSettings.packed != nullptr) {
-        ReadingRules rules = documentSettings.rules;
-        if (documentSettings.packedUtf8 && rules.encoding == DocumentEncoding::Detect)
-            rules.encoding = DocumentEncoding::Utf8;
-        loadDocumentBytes(documentSettings.packed, documentSettings.packedSize, rules);
+    if (!file && settings.packed != nullptr) {
+        ReadingRules rules = settings.rules;
+        if (settings.packedUtf8 && rules.encoding == DocumentEncoding::Detect) rules.encoding = DocumentEncoding::Utf8;
+        loadDocumentBytes(settings.packed, settings.packedSize, rules);
         return;
     }
     if (!file) {
@@ -68,7 +66,7 @@ void loadDocument(const char* path) {
         return;
     }
 
-    TextModeReader reader(file.get(), documentSettings.rules);
+    TextModeReader reader(file.get(), settings.rules);
     readLines(reader);
 }
 
@@ -82,12 +80,12 @@ void loadDocumentBytes(const unsigned char* data, std::size_t size, ReadingRules
     readLines(reader);
 }
 
-bool replaceDocument(const char* path) {
+bool replaceDocument(const char* path, ReadingRules rules) {
     const OpenFile file(path != nullptr ? platform::openFile(path) : nullptr);
     if (!file) return false;
     Document fresh;
     try {
-        TextModeReader reader(file.get(), documentSettings.rules);
+        TextModeReader reader(file.get(), rules);
         readLines(reader, fresh);
     } catch (...) {
         releaseLines(fresh);

@@ -24,7 +24,7 @@ namespace platform {
 class File;
 }
 
-// What the command line changes about reading documents.
+// What the command line and a packed program change about reading documents; the caller keeps it.
 struct DocumentSettings {
     ReadingRules rules;  // --utf8 or --cp437 (else the encoding is detected), and --tabs
     // A document packed into the program: the bytes of its file, shown in place of the built-in
@@ -33,7 +33,6 @@ struct DocumentSettings {
     std::size_t packedSize = 0;
     bool packedUtf8 = false;  // packed with --utf8
 };
-extern DocumentSettings documentSettings;
 
 // Reading a file stops at whichever comes first, and the lines read so far form the document, as
 // after a read error. No real art file comes near either bound; both keep memory modest (the
@@ -42,17 +41,18 @@ constexpr std::size_t maxDocumentLines = 1048576;
 constexpr std::uint64_t maxDocumentInputBytes = std::uint64_t(64) << 20;  // 64 MiB
 
 // Fills the document from `path`, else "readme.nfo" in the working directory, else the packed
-// document, else the built-in text. Only regular files open, without waiting (a device, FIFO or socket falls through like a
+// document, else the built-in text, all read by `settings`' rules (a plain start's by default).
+// Only regular files open, without waiting (a device, FIFO or socket falls through like a
 // directory). Files that cannot be opened are no error; only std::bad_alloc escapes.
-void loadDocument(const char* path);
+void loadDocument(const char* path, const DocumentSettings& settings = {});
 // One source read into the document by the same rules, with no fall-back: an open file, or
 // the bytes of a file held in memory.
 void loadDocumentFile(platform::File* file, ReadingRules rules);
 void loadDocumentBytes(const unsigned char* data, std::size_t size, ReadingRules rules);
-// Reads `path` alone, by the same rules, in place of the current document, whose lines are then
-// released as at shutdown. False, with the document left as it is, when the file does not open.
-// Only std::bad_alloc escapes, and then the document is left as it is too.
-bool replaceDocument(const char* path);
+// Reads `path` alone, by `rules` (those loadDocument had), in place of the current document, whose
+// lines are then released as at shutdown. False, with the document left as it is, when the file
+// does not open. Only std::bad_alloc escapes, and then the document is left as it is too.
+bool replaceDocument(const char* path, ReadingRules rules = {});
 // Frees the lines read from a file (never the built-in lines) and empties the list.
 void releaseDocument();
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/UserInput.h"
+#include "scene/DesktopRequests.h"
 #include "scene/Selection.h"
 
 namespace scene {

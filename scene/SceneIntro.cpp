@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/GLWindow.h"
 #include "document/Document.h"
 #include "gfx/TunedPi.h"
 #include "music/Xm.h"
@@ -51,7 +50,7 @@ int utcHour() {
 
 using scene::state;
 
-SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
+SceneIntro::SceneIntro(SceneHost* window, const char* path, const SceneStart& start) : window(window), start(start) {
     scene::SceneState& s = state();
     scene::fillBounceTable(s.bounceTable);
     try {
@@ -76,7 +75,7 @@ SceneIntro::SceneIntro(GLWindow* window, const char* path) : window(window) {
                                                         static_cast<float>(s.arrowTexture->height), 1.0f);
         s.autoScrollPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.autoScrollTexture->width),
                                                              static_cast<float>(s.autoScrollTexture->height), 1.0f);
-        loadDocument(path);
+        loadDocument(path, start.document);
     } catch (...) {
         // Nothing of a half-built scene outlives it: after running out of memory while reading
         // the document, the "Fatal Error" box needs what the lines and resources held.
@@ -132,7 +131,7 @@ bool SceneIntro::update(double dt) {
     frame.row = static_cast<int>(xmGetPosition() & 0xFFFF);
 
     s.view.sceneTime = s.view.sceneTime + dt;
-    scene::musicTrigger(s.view, *s.flash, songPosition, frame.row);
+    scene::musicTrigger(s.view, *s.flash, songPosition, frame.row, start.cue);
     scene::crossfadeStep(s.view);
     scene::beatStep(s.view, frame.row);
 
@@ -153,8 +152,8 @@ bool SceneIntro::update(double dt) {
     return true;
 }
 
-bool showDroppedDocument(const char* path, int height) {
-    if (!replaceDocument(path)) return false;
+bool showDroppedDocument(const char* path, ReadingRules rules, int height) {
+    if (!replaceDocument(path, rules)) return false;
     scene::glideIn(state().view, height);
     return true;
 }

@@ -111,13 +111,11 @@ void bounceStep(ViewState& view) {
     if (view.riseOffset < -0.2) view.riseOffset += 0.1;
 }
 
-MusicCue musicCue;
-
-void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row) {
+void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row, const MusicCue& cue) {
     if (view.revealAsked && !flash.rising) view.textShown = true;
-    if (songPosition != musicCue.songPosition) return;
+    if (songPosition != cue.songPosition) return;
     // Re-armed in every update of the cue row, so the climb starts with its last update.
-    if (row == musicCue.row && !view.textShown) flash.trigger();
+    if (row == cue.row && !view.textShown) flash.trigger();
     if (!flash.rising) view.textShown = true;
 }
 

@@ -50,11 +50,10 @@ struct MusicCue {
     int songPosition = 1;
     int row = 15;
 };
-extern MusicCue musicCue;
 
 // The music's cue starts the flash; its peak reveals the text. So does the flash Space started,
 // at any song position.
-void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row);
+void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row, const MusicCue& cue = {});
 
 // One key press (a Windows virtual-key code).
 void handleKey(ViewState& view, Flash& flash, int code);

@@ -44,9 +44,9 @@ inline std::vector<std::string> documentLines() {
     return lines;
 }
 
-// Loads `path`, copies the lines out and releases the document again.
-inline std::vector<std::string> loadLines(const char* path) {
-    loadDocument(path);
+// Loads `path` by `rules`, copies the lines out and releases the document again.
+inline std::vector<std::string> loadLines(const char* path, ReadingRules rules = {}) {
+    loadDocument(path, DocumentSettings{rules});
     std::vector<std::string> lines = documentLines();
     releaseDocument();
     return lines;

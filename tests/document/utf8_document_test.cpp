@@ -21,10 +21,7 @@ namespace {
 Lines linesOf(const std::string& bytes, ReadingRules rules) {
     TempFolder folder;
     const std::string path = folder.write("art.nfo", bytes);
-    documentSettings.rules = rules;
-    Lines lines = loadLines(path.c_str());
-    documentSettings.rules = {};
-    return lines;
+    return loadLines(path.c_str(), rules);
 }
 
 Lines linesOf(const std::string& bytes, DocumentEncoding encoding) { return linesOf(bytes, ReadingRules{encoding, 0}); }

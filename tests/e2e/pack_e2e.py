@@ -81,12 +81,23 @@ class Sound:
         return struct.unpack("<%dh" % (len(data) // 2), data[:len(data) // 2 * 2])
 
 
-def pack(s, t, out, *arguments):
-    result = subprocess.run([t.viewer, "--pack", out, *arguments], env=s.env, capture_output=True, text=True,
+def pack(s, t, out, *arguments, packer=None):
+    result = subprocess.run([packer or t.viewer, "--pack", out, *arguments], env=s.env, capture_output=True, text=True,
                             cwd=s.directory, timeout=WAIT)
     check(result.returncode == 0, "--pack failed: %s" % result.stderr)
     os.chmod(out, 0o755)
     return result.stdout
+
+
+def write_one_position_song(path, rows=16, channels=2):
+    """An XM module of one empty pattern, played round: it never reaches song position 1."""
+    header = (b"Extended Module: " + b"one position".ljust(20, b"\0") + b"\x1a" + b"e2e".ljust(20, b"\0") +
+              struct.pack("<H", 0x0104))
+    # Header size, song length, restart, channels, patterns, instruments, linear table, tempo, BPM.
+    header += struct.pack("<IHHHHHHHH", 276, 1, 0, channels, 1, 0, 1, 6, 125) + bytes(256)
+    cells = b"\x80" * (rows * channels)  # every cell packed empty
+    with open(path, "wb") as f:
+        f.write(header + struct.pack("<IBHH", 9, 0, rows, len(cells)) + cells)
 
 
 def render(s, t, seconds):
@@ -181,6 +192,22 @@ def case_damaged_payload_runs_the_plain_reader(t):
         # The built-in document fills the screen below its first lines at every moment of the show;
         # the packed one has two lines.
         v.wait_shows("the built-in document over the screen", lambda shot: len(shape(shot, 40, H)) > 2000)
+        v.keys("Escape")
+        check(s.wait_exit() == 0, "exit code not 0")
+
+
+def case_song_that_never_reaches_the_cue_reveals_with_its_first_row(t):
+    with session(t) as s:
+        song = os.path.join(s.directory, "one-position.xm")
+        write_one_position_song(song)
+        copy = os.path.join(s.directory, "my-reader")
+        # A copy of the test build, whose notes say where the song stood at the reveal.
+        said = pack(s, t, copy, "--song", song, packer=t.faults)
+        check("never reaches position 1, row 15" in said, "--pack said %r" % said)
+        v = start(s, t, binary=copy)
+        v.wait_revealed()
+        note = wait_for("the reveal's note", lambda: next((l for l in s.trace() if l.startswith("revealed at ")), None))
+        check(note.startswith("revealed at 0:"), "%s: not by the song's first row" % note)
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")
 

@@ -96,17 +96,16 @@ TEST(Flash, ASongThatNeverReachesTheCueIsRevealedWithItsFirstRow) {
     ViewState view;
     scene::resetView(view, height);
     Flash flash(0.0625f);
-    scene::musicCue = {0, 0};
-    scene::musicTrigger(view, flash, 1, 15);  // the usual cue is no longer one
+    const scene::MusicCue firstRow{0, 0};
+    scene::musicTrigger(view, flash, 1, 15, firstRow);  // the usual cue is no longer one
     EXPECT_FALSE(flash.active);
-    scene::musicTrigger(view, flash, 0, 0);
+    scene::musicTrigger(view, flash, 0, 0, firstRow);
     EXPECT_TRUE(flash.active);
     while (flash.rising) {
         flash.step();
-        scene::musicTrigger(view, flash, 0, 1);
+        scene::musicTrigger(view, flash, 0, 1, firstRow);
     }
     EXPECT_TRUE(view.textShown);
-    scene::musicCue = {};
 }
 
 TEST(Flash, SpaceRunsTheCuesFlashNowAndItsPeakReveals) {
