@@ -127,7 +127,8 @@ def standard_output_is_binary(wine_run, program, module, folder):
         in_file = f.read()
     piped = subprocess.run(args + ["-"], stdin=subprocess.DEVNULL, capture_output=True)
     for how, run, got in (("into a file", to_file, in_file), ("through a pipe", piped, piped.stdout)):
-        check(run.returncode == 0, "render - " + how + " succeeds")
+        check(run.returncode == 0, "render - %s succeeds (status %d: %s)"
+              % (how, run.returncode, run.stderr.decode(errors="replace").strip()))
         check(got == data, "render - %s gives the WAV's data (%d bytes, %d expected)" % (how, len(got), len(data)))
 
 
