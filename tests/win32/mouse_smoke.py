@@ -1,6 +1,6 @@
 """The Windows viewer's mouse under Wine: a drag selects, Ctrl+C puts the text on the clipboard as
 CF_UNICODETEXT with CRLF line ends (read back by a Windows program), Escape first clears the
-selection, and a click opens a web address with the shell, which reaches the opener found first on
+selection, and a click opens a web or mail address with the shell, which reaches the opener found first on
 PATH (a fake recording its arguments). F11 and --fullscreen=desktop lay a borderless popup over
 the whole screen, the picture at the largest whole scale centred on black, and F11 gives the
 window back.
@@ -18,7 +18,7 @@ from harness import wait_agreed  # reader_smoke finds it
 
 LEFT, ADVANCE, LINE = 8, 6, 8
 LINES = [b"Hello from the reader \xc9\xcd\xbb \xb0\xb1\xb2 box", b"second line of text",
-         b"web: https://example.org/a?b=1&c=2 ends", b"bare www.example.com/x, then"]
+         b"web: https://example.org/a?b=1&c=2 ends", b"bare www.example.com/x, then", b"mail me@example.com."]
 
 
 class MouseTools(Tools):
@@ -98,13 +98,17 @@ def case_click_opens_through_the_shell(t):
         log = os.path.join(s.directory, "opened")
         folder = os.path.join(s.directory, "bin")
         os.mkdir(folder)
-        # The shell hands web addresses to the desktop's opener.
-        for name in ("xdg-open",):
+        # The shell hands web addresses to the desktop's opener, mail addresses to its mailer.
+        for name in ("xdg-open", "xdg-email"):
             script = os.path.join(folder, name)
             with open(script, "w") as f:
                 f.write('#!/bin/sh\nprintf "%%s:%%s\\n" "$#" "$1" >> "%s"\n' % log)
             os.chmod(script, os.stat(script).st_mode | stat.S_IXUSR)
         s.env["PATH"] = folder + os.pathsep + s.env.get("PATH", "")
+        # Wine tries the mailers of its own list first (/usr/bin/open here): the desktop's one only.
+        mailers = ["HKCU\\Software\\Wine\\WineBrowser", "/v", "Mailers"]
+        subprocess.run(["wine", "reg", "add", *mailers, "/d", "xdg-email", "/f"], env=s.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         window = start(s, t)
 
         def opened():
@@ -121,8 +125,15 @@ def case_click_opens_through_the_shell(t):
         pointer(s, window, ("down",), ("up",))
         wait_for("the bare address opened", lambda: len(opened()) == 2)
         check(opened()[1] == "1:https://www.example.com/x", "opened %r" % opened())
+        # A mail address goes to the shell as a mailto address.
+        pointer(s, window, ("move", 4, 8))
+        pointer(s, window, ("down",), ("up",))
+        wait_for("the mail address opened", lambda: len(opened()) == 3)
+        check(opened()[2] == "1:mailto:me@example.com", "opened %r" % opened())
         s.key("Escape")
         check(s.wait_for_exit() == 0, "exit code not 0")
+        subprocess.run(["wine", "reg", "delete", *mailers, "/f"], env=s.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def case_scale_two_window_draws_sharp_pixels(t):
