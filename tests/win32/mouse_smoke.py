@@ -1,6 +1,6 @@
 """The Windows viewer's mouse under Wine: a drag selects, Ctrl+C puts the text on the clipboard as
 CF_UNICODETEXT with CRLF line ends (read back by a Windows program), Escape first clears the
-selection, and a click opens a web or mail address with the shell, which reaches the opener found first on
+selection, the pointer changes over an address, and a click opens a web or mail address with the shell, which reaches the opener found first on
 PATH (a fake recording its arguments). F11 and --fullscreen=desktop lay a borderless popup over
 the whole screen, the picture at the largest whole scale centred on black, and F11 gives the
 window back.
@@ -117,8 +117,18 @@ def case_click_opens_through_the_shell(t):
                     return f.read().splitlines()
             except FileNotFoundError:
                 return []
+        # Over an address the pointer changes (to the hand), and back over text it is the one it was.
+        def cursor():
+            return (s.probe("cursor") or {}).get("cursor", [None])[0]
+        pointer(s, window, ("move", 1, 3))
+        over_text = wait_for("the pointer over text", cursor)
         # As a hand does: the pointer comes to rest on the address, then clicks.
         pointer(s, window, ("move", 2, 10))
+        wait_for("another pointer over the address", lambda: cursor() not in (None, over_text))
+        pointer(s, window, ("move", 1, 3))
+        wait_for("the first pointer back over text", lambda: cursor() == over_text)
+        pointer(s, window, ("move", 2, 10))
+        wait_for("the pointer over the address again", lambda: cursor() not in (None, over_text))
         pointer(s, window, ("down",), ("up",))
         wait_for("the web address opened", lambda: opened() == ["1:https://example.org/a?b=1&c=2"])
         pointer(s, window, ("move", 3, 8))

@@ -189,9 +189,18 @@ int main(int argc, char** argv) {
         std::printf("origin: %ld %ld\n", origin.x, origin.y);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "cursor") == 0) {
+        // The pointer the system shows now. Another program's cursor handle cannot be looked
+        // into from here, only told apart from the others it shows.
+        CURSORINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetCursorInfo(&info)) return 1;
+        std::printf("cursor: %p\n", static_cast<void*>(info.hCursor));
+        return 0;
+    }
     if (argc == 3 && (std::strcmp(argv[1], "run") == 0 || std::strcmp(argv[1], "start") == 0))
         return launch(argv[2], std::strcmp(argv[1], "run") == 0);
     std::fprintf(stderr, "usage: win32probe box CAPTION | click CAPTION LABEL | icons RRGGBB W H | window TITLE"
-                         " | run HEX | start HEX\n");
+                         " | cursor | run HEX | start HEX\n");
     return 2;
 }
