@@ -1,9 +1,9 @@
 """The Windows viewer's mouse under Wine: a drag selects, Ctrl+C puts the text on the clipboard as
 CF_UNICODETEXT with CRLF line ends (read back by a Windows program), Escape first clears the
-selection, the pointer changes over an address, and a click opens a web or mail address with the shell, which reaches the opener found first on
-PATH (a fake recording its arguments). F11 and --fullscreen=desktop lay a borderless popup over
-the whole screen, the picture at the largest whole scale centred on black, and F11 gives the
-window back.
+selection, the pointer changes over an address, and a click opens a web or mail address with the
+shell, which reaches the opener found first on PATH (a fake recording its arguments). F11 and
+--fullscreen=desktop lay a borderless popup over the whole screen, the picture at the largest
+whole scale centred on black, and F11 gives the window back.
 
 usage: mouse_smoke.py CASE zarvik-reader.exe win32probe.exe zarvik-xm.exe song.xm clipprobe.exe"""
 
