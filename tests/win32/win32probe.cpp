@@ -154,8 +154,9 @@ int launch(const char* hex, bool wait) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "box") == 0) {
+        // Shown only once set up: before that the system's box still holds every kind of button.
         const HWND box = FindWindowA(dialogClass, argv[2]);
-        if (box == nullptr) return 1;
+        if (box == nullptr || !IsWindowVisible(box)) return 1;
         EnumChildWindows(box, describeChild, 0);
         return 0;
     }
