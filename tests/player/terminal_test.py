@@ -34,7 +34,8 @@ class Player:
                                         preexec_fn=controlling_terminal)
         self.output = b""
         self.lock = threading.Lock()
-        threading.Thread(target=self._read, daemon=True).start()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
 
     def _read(self):
         while True:
@@ -84,7 +85,11 @@ class Player:
             check(False, "the player did not end")
         after = termios.tcgetattr(self.slave)
         check(after[3] == self.settings[3], "the terminal's local modes (echo, line editing) are put back")
+        # With the last slave closed the reader gets what the player wrote last, then an error:
+        # the whole output is read before it is judged.
         os.close(self.slave)
+        self.reader.join(HANG_GUARD)
+        check(not self.reader.is_alive(), "the terminal's output did not end")
         os.close(self.master)
         return status
 
