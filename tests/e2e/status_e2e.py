@@ -54,6 +54,11 @@ def run_until_the_music_started(t, audio_driver):
         s.env.pop("SDL_AUDIODRIVER", None)
         if audio_driver:
             s.env["SDL_AUDIODRIVER"] = audio_driver
+        # As in a desktop session: a runtime folder of its own, where the sound server's client
+        # keeps its files (without one it makes a pulse-* folder in /tmp that stays).
+        runtime = os.path.join(s.directory, "runtime")
+        os.mkdir(runtime, 0o700)
+        s.env["XDG_RUNTIME_DIR"] = runtime
         s.start_viewer(t.faults, arguments=("--window",))
         window = main_window(s)
         s.answer(s.wait_box(VSYNC_WARNING[2]), "Return")
