@@ -26,8 +26,9 @@ export class Browser {
                    "--no-first-run", "--no-default-browser-check", "--allow-file-access-from-files", ...extraFlags];
     // chromium's sandbox cannot start as root.
     if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
+    // Its runtime folder in the profile: the sound client would otherwise leave a pulse-* folder in /tmp.
     const child = spawn(process.env.ZARVIK_CHROMIUM || "chromium", [...flags, "about:blank"],
-                        { stdio: ["ignore", "ignore", "pipe"] });
+                        { stdio: ["ignore", "ignore", "pipe"], env: { ...process.env, XDG_RUNTIME_DIR: profile } });
     let log = "";
     let timer;
     const endpoint = await new Promise((resolve, reject) => {
