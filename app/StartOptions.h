@@ -1,5 +1,6 @@
 // The viewer's command line:
-// zarvik-reader [--fullscreen | --fullscreen=desktop | --window] [--mute] [--utf8 | --cp437] [--tabs N] [--] [FILE],
+// zarvik-reader [--fullscreen | --fullscreen=desktop | --window] [--mute] [--utf8 | --cp437] [--tabs N]
+// [--scale N] [--] [FILE],
 // or zarvik-reader --pack OUT [--document FILE.nfo] [--song FILE.xm] [--utf8].
 // Options may stand anywhere before "--"; the first other argument is the document, later ones
 // are ignored (as they always were). The options are one table in StartOptions.cpp: a new option

@@ -7,7 +7,9 @@
 #include "scene/DesktopRequests.h"
 
 struct SceneHost {
-    std::int32_t width = 720;  // client area and full-screen mode, pixels; never changes once shown
+    // The picture, pixels: the window's client area at scale 1 and the full-screen mode; fixed.
+    // A window enlarged or over the desktop shows it scaled (its own size is the window's).
+    std::int32_t width = 720;
     std::int32_t height = 480;
     DesktopRequests requests;  // the scene's asks of the desktop
 };
