@@ -8,7 +8,7 @@ import os
 import subprocess
 import sys
 
-from harness import Session, check, run_case, wait_for
+from harness import Session, check, glide_rows, run_case, wait_for
 from scene_e2e import H, resting_by_hand, shape, solid_top_line, start, write_bar_document
 from viewer_e2e import Tools as ViewerTools
 
@@ -49,25 +49,10 @@ def drop_folder(s):
     return folder
 
 
-def glide_after(s, mark):
-    """The rows line 0 stood on once shown, from the dropped document's first note after `mark`
-    (a length of the notes) until the text came to rest."""
-    notes = s.trace()[mark:]
-    if "drop shown" not in notes:
-        return None
-    rows = []
-    for view in s.views(notes[notes.index("drop shown"):]):
-        if view.shown:
-            rows.append(view.top)
-            if not view.gliding:
-                return rows
-    return None
-
-
 def expect_glide_from_bottom(s, mark):
     """The dropped document comes in from the bottom edge, climbs without going back, and comes
     to rest at the top; then the screen shows its bar there and nothing of another document."""
-    rows = wait_for("the dropped document to glide to rest", lambda: glide_after(s, mark))
+    rows = wait_for("the dropped document to glide to rest", lambda: glide_rows(s.trace()[mark:]))
     check(rows[0] >= H // 2, "the dropped document did not come in from the bottom edge: rows %r" % rows)
     check(all(a >= b for a, b in zip(rows, rows[1:])), "the glide went back down: rows %r" % rows)
     check(rows[-1] == 0, "the glide ended on row %d, not at the top" % rows[-1])

@@ -48,6 +48,30 @@ def parse_view(line):
     return View(words[1] == "shown", words[2] == "gliding", words[3] == "auto", int(words[5]), flash)
 
 
+def read_notes(path):
+    """The notes in the trace file at `path` (the test build's ZARVIK_TRACE), one a line; none
+    while the file does not exist."""
+    try:
+        with open(path) as file:
+            return file.read().splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def glide_rows(notes):
+    """The rows line 0 stood on once shown, from the first "drop shown" in `notes` on until the
+    text came to rest; None while the drop has not been shown or the text still glides."""
+    if "drop shown" not in notes:
+        return None
+    rows = []
+    for view in filter(None, map(parse_view, notes[notes.index("drop shown"):])):
+        if view.shown:
+            rows.append(view.top)
+            if not view.gliding:
+                return rows
+    return None
+
+
 def _same(a, b):
     return (a.id, a.name, a.width, a.height) == (b.id, b.name, b.width, b.height)
 
@@ -316,11 +340,7 @@ class Session:
         return self.viewer.stdout.read().decode(errors="replace") if self.viewer else ""
 
     def trace(self):
-        try:
-            with open(self.trace_path) as file:
-                return file.read().splitlines()
-        except FileNotFoundError:
-            return []
+        return read_notes(self.trace_path)
 
     def wait_trace(self, line):
         return wait_for('the note "%s"' % line, lambda: line in self.trace())

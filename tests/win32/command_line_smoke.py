@@ -11,7 +11,7 @@ import subprocess
 import sys
 import time
 
-from reader_smoke import Session, check, run_case, wait_for, viewer_window, watch_reveal
+from reader_smoke import Session, check, harness, run_case, wait_for, viewer_window, watch_reveal
 
 # The drop driver needs Debian's python3-xlib, which the system's own interpreter has.
 SYSTEM_PYTHON = "/usr/bin/python3"
@@ -82,16 +82,12 @@ def case_viewer_command_lines(t):
             s.answer("<3", "&No")
 
             def noted():
-                try:
-                    with open(trace) as f:
-                        return [l for l in f.read().splitlines() if l.startswith("document lines ")]
-                except FileNotFoundError:
-                    return None
+                return [l for l in harness.read_notes(trace) if l.startswith("document lines ")]
             shown = int(wait_for("the document's note", noted)[0].split()[-1])
             if shown != lines:
                 failures.append("%s: %d lines shown, not %d (command line %r)" % (what, shown, lines, tail))
             s.key("Escape")
-            wait_for("the viewer to end", lambda: "exit" in open(trace).read().splitlines())
+            wait_for("the viewer to end", lambda: "exit" in harness.read_notes(trace))
             print("%-62s %3d lines  %.1f s" % (what, shown, time.monotonic() - started))
         check(not failures, "; ".join(failures))
 
@@ -160,26 +156,6 @@ def bar_row(pixels):
     return None
 
 
-def glide_rows(trace):
-    """The rows line 0 stood on, from the test build's notes, once the dropped document showed and
-    until it came to rest; None before that."""
-    try:
-        with open(trace) as f:
-            lines = f.read().splitlines()
-    except FileNotFoundError:
-        return None
-    if "drop shown" not in lines:
-        return None
-    rows = []
-    for line in lines[lines.index("drop shown"):]:
-        words = line.split()
-        if len(words) >= 6 and words[0] == "view" and words[1] == "shown":
-            rows.append(int(words[5]))
-            if words[2] == "resting":
-                return rows
-    return None
-
-
 def case_dropped_file_replaces_the_document(t):
     with Session(t) as s:
         trace = os.path.join(s.directory, "trace")
@@ -201,7 +177,7 @@ def case_dropped_file_replaces_the_document(t):
         # Wine answers the drop before the program has read it: judged by the viewer's notes, then
         # by what the screen shows.
         subprocess.run([SYSTEM_PYTHON, t.xdnd, target, path], env=s.env, capture_output=True, timeout=60)
-        rows = wait_for("the dropped document to glide to rest", lambda: glide_rows(trace))
+        rows = wait_for("the dropped document to glide to rest", lambda: harness.glide_rows(harness.read_notes(trace)))
         check(rows[0] >= H // 2, "the dropped document did not come in from the bottom edge: rows %r" % rows)
         check(all(a >= b for a, b in zip(rows, rows[1:])), "the glide went back down: rows %r" % rows)
         wait_for("the dropped document at the top", lambda: (lambda row: row is not None and row < 12)(

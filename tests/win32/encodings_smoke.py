@@ -36,11 +36,7 @@ def bar_from_the_tab_stop(pixels):
 
 def last_view(trace):
     """The test build's latest note of the show ("view shown resting manual top 0 ..."), or None."""
-    try:
-        with open(trace) as f:
-            views = [line for line in f.read().splitlines() if line.startswith("view ")]
-    except FileNotFoundError:
-        return None
+    views = [line for line in harness.read_notes(trace) if line.startswith("view ")]
     return views[-1] if views else None
 
 
@@ -98,13 +94,8 @@ def case_space_reveals_before_the_cue(t):
         wait_for("the first frames", lambda: plane_only(s.pixels(*window["origin"], 720, 480)))
         s.key("space")
 
-        def noted():
-            try:
-                with open(trace) as f:
-                    return next((l for l in f.read().splitlines() if l.startswith("revealed at ")), None)
-            except FileNotFoundError:
-                return None
-        note = wait_for("the reveal's note", noted)
+        note = wait_for("the reveal's note",
+                        lambda: next((l for l in harness.read_notes(trace) if l.startswith("revealed at ")), None))
         check(int(note.split()[2].split(":")[0]) < 1, "%s: revealed by the cue (song position 1), not by Space" % note)
         wait_for("the document", lambda: document_shown(s.pixels(*window["origin"], 720, 480)))
         end_with(s, "Escape")
