@@ -310,6 +310,30 @@ TEST(DocumentReplace, AFileThatOpensReplacesTheDocumentAndOneThatDoesNotLeavesIt
     EXPECT_TRUE(lineblocks::allFreedExactlyOnce());
 }
 
+TEST(DocumentReplace, ADropIsReadByTheRulesItIsGivenAsTheStartsFileIs) {
+    TempFolder folder;
+    // A tab, then a full block in UTF-8 (three bytes); then one in code page 437, a stray byte in
+    // UTF-8, so that only --utf8 decodes the first.
+    const std::string path = folder.write("art.nfo", "\t\xE2\x96\x88\n\t\xDB\n");
+    struct Case {
+        const char* what;
+        ReadingRules rules;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"a plain start: detected, the tab one cell", {}, {"\t\xE2\x96\x88\n", "\t\xDB\n"}},
+        {"--utf8 --tabs 4", {DocumentEncoding::Utf8, 4}, {"    \xDB\n", "    \xDB\n"}},
+        {"--cp437 --tabs 2", {DocumentEncoding::Cp437, 2}, {"  \xE2\x96\x88\n", "  \xDB\n"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(loadLines(path.c_str(), c.rules), c.lines) << c.what << ": at start";
+        loadDocument("missing.nfo");
+        ASSERT_TRUE(replaceDocument(path.c_str(), c.rules)) << c.what;
+        EXPECT_EQ(documentLines(), c.lines) << c.what << ": dropped";
+        releaseDocument();
+    }
+}
+
 TEST(DocumentReplace, TheBuiltInLinesAreNeverFreedAndRunningOutOfMemoryKeepsTheDocument) {
     TempFolder folder;
     const std::string path = folder.write("art.nfo", "a\nb\nc\n");
