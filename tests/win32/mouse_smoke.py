@@ -15,6 +15,7 @@ import sys
 from reader_smoke import (FULLSCREEN_STYLE, WAIT, WS_VISIBLE, Session, Tools, check, expect_windowed, run_case,
                           viewer_window, wait_for, watch_reveal)
 from harness import wait_agreed  # reader_smoke finds it
+from mouse_e2e import NO_BAND  # the same glyphs and band as on Linux
 
 LEFT, ADVANCE, LINE = 8, 6, 8
 LINES = [b"Hello from the reader \xc9\xcd\xbb \xb0\xb1\xb2 box", b"second line of text",
@@ -58,11 +59,6 @@ def pointer(s, window, *steps):
         else:
             command += ["mouse" + step[0], "1"]
     subprocess.run(command, env=s.env, stderr=subprocess.DEVNULL, check=True)
-
-
-# Where no band is: lit glyphs alone, when the line's colour is bright, cover up to about a third
-# of the cells' pixels; the band lights the rest of them (more than 0.6).
-NO_BAND = 0.45
 
 
 def inverted(s, window, line, first, last):
