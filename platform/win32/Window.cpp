@@ -209,15 +209,21 @@ bool setDesktopFullscreen(Window* window, bool on) {
         // A popup over the monitor's whole rectangle; the display mode stays the user's.
         SetWindowLongPtrA(hwnd, GWL_STYLE, static_cast<LONG_PTR>(fullscreenStyle) | (style & WS_VISIBLE));
         const RECT& r = monitor.rcMonitor;
-        SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+        if (!SetWindowPos(hwnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                          SWP_FRAMECHANGED | SWP_NOOWNERZORDER)) {
+            SetWindowLongPtrA(hwnd, GWL_STYLE, style);  // left as it was, so the caller's refusal holds
+            return false;
+        }
     } else {
         // Shown or hidden as it is now, whatever it was when it left.
         SetWindowLongPtrA(hwnd, GWL_STYLE,
                           (window->windowedStyle & ~static_cast<LONG_PTR>(WS_VISIBLE)) | (style & WS_VISIBLE));
         const RECT& r = window->windowedRect;
-        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER);
+        if (!SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                          SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER)) {
+            SetWindowLongPtrA(hwnd, GWL_STYLE, style);
+            return false;
+        }
     }
     window->desktopFullscreen = on;
     return true;
