@@ -112,6 +112,16 @@ void bounceStep(ViewState& view) {
 }
 
 void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row, const MusicCue& cue) {
+    // Below about ten updates a second the cue row can pass between two updates, and the song
+    // would have to come round before anything showed: stepping over it starts the same flash.
+    const bool wasBefore = view.lastSongPosition != cue.songPosition || view.lastRow < cue.row;
+    view.lastSongPosition = songPosition;
+    view.lastRow = row;
+    if (wasBefore && songPosition == cue.songPosition && row > cue.row && !view.textShown &&
+        !view.revealAsked) {
+        flash.trigger();
+        view.revealAsked = true;
+    }
     if (view.revealAsked && !flash.rising) view.textShown = true;
     if (songPosition != cue.songPosition) return;
     // Re-armed in every update of the cue row, so the climb starts with its last update.

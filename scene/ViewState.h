@@ -14,6 +14,7 @@ struct ViewState {
     double sceneTime = 0;     // seconds; grows by each update's dt
     bool textShown = false;   // the document, ball, ribbons and indicators are drawn
     bool revealAsked = false; // Space: the flash runs now and its peak reveals, without the cue
+    int lastSongPosition = -1, lastRow = -1;  // the music as the previous update found it
     float scrollY = 0;        // screen y (pixels, downward) of the top of line 0
     bool scrollEasing = true; // gliding towards the resting place; scroll keys do not move it
     bool autoScroll = true;
@@ -52,7 +53,7 @@ struct MusicCue {
 };
 
 // The music's cue starts the flash; its peak reveals the text. So does the flash Space started,
-// at any song position.
+// at any song position, and one started by updates too far apart to find the cue row itself.
 void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row, const MusicCue& cue = {});
 
 // One key press (a Windows virtual-key code).

@@ -92,6 +92,32 @@ TEST(Flash, WithoutTheCueNothingIsRevealed) {
     EXPECT_FALSE(view.textShown);
 }
 
+TEST(Flash, UpdatesThatStepOverTheCueRowStillFlashAndRevealAtThePeak) {
+    // A few updates a second: row 15 passes between two of them, and the song has moved on to
+    // the next position before the climb is over.
+    ViewState view;
+    scene::resetView(view, height);
+    Flash flash(0.0625f);
+    scene::musicTrigger(view, flash, 1, 11);
+    EXPECT_FALSE(flash.active);
+    scene::musicTrigger(view, flash, 1, 19);
+    EXPECT_TRUE(flash.active);
+    EXPECT_FLOAT_EQ(flash.alpha, 0);
+    int climb = 0, row = 19;
+    while (flash.rising) {
+        flash.step();
+        ++climb;
+        row += 4;
+        scene::musicTrigger(view, flash, 1 + row / 64, row % 64);
+        EXPECT_EQ(view.textShown, !flash.rising) << "update " << climb;
+    }
+    EXPECT_EQ(climb, 16) << "not restarted by the later rows";
+    EXPECT_TRUE(view.textShown);
+    scene::musicTrigger(view, flash, 1, 20);
+    EXPECT_TRUE(flash.active);
+    EXPECT_LT(flash.alpha, 1) << "falling, not started again";
+}
+
 TEST(Flash, ASongThatNeverReachesTheCueIsRevealedWithItsFirstRow) {
     ViewState view;
     scene::resetView(view, height);
