@@ -1,7 +1,7 @@
 // What the application drives: one scene, stepped and drawn on the render thread.
 #pragma once
 
-#include "app/UserInput.h"
+#include "scene/SceneInput.h"
 
 class Scene {
 public:

@@ -1,20 +1,14 @@
-// Mouse input and the selection commands, from the window (main thread) to the scene (render
-// thread). What the scene asks of the desktop in return is scene/DesktopRequests.h.
+// Mouse input from the window (main thread) to the scene (render thread), in turn with the keys.
+// The inputs themselves are the scene's (scene/SceneInput.h); what it asks of the desktop in
+// return is scene/DesktopRequests.h.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-struct MouseInput {
-    enum Type : std::uint8_t { Press, Move, Release };  // the left button; Move with or without it
-    Type type = Move;
-    float x = 0, y = 0;  // client-area pixels, y downward
-};
+#include "scene/SceneInput.h"
 
-// Key codes beyond the virtual-key range, for the scene's onKey.
 namespace command {
-constexpr int SelectAll = 0x10000 | 'A';  // Ctrl+A
-constexpr int Copy = 0x10000 | 'C';       // Ctrl+C, Ctrl+Insert
 // In the key queue, where the next mouse input takes its turn: keys and mouse stay in order.
 constexpr int MouseTurn = 0x20000;
 }  // namespace command

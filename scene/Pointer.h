@@ -2,8 +2,8 @@
 // under the pointer. Render thread; the drawing pass for the band is here too.
 #pragma once
 
-#include "app/UserInput.h"
 #include "scene/DesktopRequests.h"
+#include "scene/SceneInput.h"
 #include "scene/Selection.h"
 
 namespace scene {
