@@ -14,13 +14,16 @@ struct Vertex {
 
 // 0.707106 as written, not the exact square root of one half.
 constexpr float r = 0.707106f;
+// clang-format off
 constexpr Vertex vertices[18] = {
     {-1, 0, 0},  {-r, -r, 0}, {-r, 0, -r}, {-r, 0, r}, {-r, r, 0}, {0, -1, 0},
     {0, -r, -r}, {0, -r, r},  {0, 0, -1},  {0, 0, 1},  {0, r, -r}, {0, r, r},
     {0, 1, 0},   {r, -r, 0},  {r, 0, -r},  {r, 0, r},  {r, r, 0},  {1, 0, 0},
 };
+// clang-format on
 
 // Counter-clockwise seen from outside; every edge shared by two faces.
+// clang-format off
 constexpr unsigned char faces[32][3] = {
     {0, 2, 1},    {0, 4, 2},    {1, 6, 5},    {1, 3, 0},    {1, 7, 3},    {2, 6, 1},   {2, 8, 6},
     {2, 10, 8},   {3, 4, 0},    {3, 11, 4},   {4, 10, 2},   {4, 12, 10},  {5, 13, 7},  {5, 7, 1},
@@ -28,6 +31,7 @@ constexpr unsigned char faces[32][3] = {
     {9, 15, 11},  {11, 12, 4},  {10, 16, 14}, {15, 16, 11}, {13, 15, 7},  {12, 16, 10}, {11, 16, 12},
     {13, 17, 15}, {14, 17, 13}, {16, 17, 14}, {15, 17, 16},
 };
+// clang-format on
 
 constexpr float tinyLength = 1.1920929e-7f;  // 2^-23: shorter vectors are their own normal
 

@@ -15,6 +15,7 @@ struct VertexLayout {
 };
 
 // Indexed by VertexFormat.
+// clang-format off
 constexpr VertexLayout vertexLayouts[] = {
     {20, 3, 0, -1, -1, 12},
     {24, 3, 0, 12, -1, -1},
@@ -23,6 +24,7 @@ constexpr VertexLayout vertexLayouts[] = {
     {28, 3, 0, -1, 12, -1},
     {36, 3, 0, -1, 12, 28},
 };
+// clang-format on
 constexpr int vertexFormatCount = 6;
 
 const GLvoid* at(int offset) { return reinterpret_cast<const GLvoid*>(static_cast<std::uintptr_t>(offset)); }

@@ -93,18 +93,22 @@ void columnTonePortamento(EffectContext& e, std::uint8_t, std::uint8_t y) {
 void columnTonePortamentoTick(EffectContext& e, std::uint8_t, std::uint8_t) { tonePortamentoStep(e.channel); }
 
 // 0x6y and 0x7y slide on tick 0 as well, so a row of speed s slides s times.
+// clang-format off
 constexpr ColumnHandler columnRow[16] = {
     columnNone,           columnSetVolume,      columnSetVolume,    columnSetVolume,
     columnSetVolume,      columnSetVolume,      columnSlideDown,    columnSlideUp,
     columnSlideDown,      columnSlideUp,        columnVibratoSpeed, columnVibratoDepth,
     columnSetPanning,     columnPanLeft,        columnPanRight,     columnTonePortamento,
 };
+// clang-format on
+// clang-format off
 constexpr ColumnHandler columnTick[16] = {
     columnNone, columnNone,          columnNone,        columnNone,
     columnNone, columnNone,          columnSlideDownTick, columnSlideUpTick,
     columnNone, columnNone,          columnNone,        columnVibrato,
     columnNone, columnPanLeft,       columnPanRight,    columnTonePortamentoTick,
 };
+// clang-format on
 
 // ---- Retrigger volume changes, by type; the result is not clamped ----
 

@@ -25,17 +25,21 @@ struct EnvelopeState {
 EnvelopeState envelopeOf(Channel& c, const Instrument& ins, EnvelopeKind which) {
     const auto clampCount = [](std::uint8_t n) { return n > maxEnvelopePoints ? maxEnvelopePoints : int(n); };
     if (which == EnvelopeKind::Volume) {
+        // clang-format off
         return {ins.volumeEnvelope,        clampCount(ins.volumePoints), ins.volumeSustain,
                 ins.volumeLoopStart,       ins.volumeLoopEnd,            ins.volumeType,
                 ChangeVolume,              c.volumeEnvelopeTick,         c.volumeEnvelopeIndex,
                 c.volumeEnvelopeSlope,     c.volumeEnvelopeValue,        c.volumeEnvelopeOutput,
                 c.volumeEnvelopeFinished};
+        // clang-format on
     }
+    // clang-format off
     return {ins.panningEnvelope,        clampCount(ins.panningPoints), ins.panningSustain,
             ins.panningLoopStart,       ins.panningLoopEnd,            ins.panningType,
             ChangePanning,              c.panningEnvelopeTick,         c.panningEnvelopeIndex,
             c.panningEnvelopeSlope,     c.panningEnvelopeValue,        c.panningEnvelopeOutput,
             c.panningEnvelopeFinished};
+    // clang-format on
 }
 
 // Ticks wrap rather than overflow; an envelope whose points go backwards in x waits for that.

@@ -8,9 +8,11 @@ namespace xm {
 namespace {
 
 // round(127 x sin(i x pi / 32)), i = 0..31
+// clang-format off
 constexpr std::int16_t halfSine[32] = {0,   12,  25,  37,  49,  60,  71,  81,  90,  98,  106,
                                        112, 117, 122, 125, 126, 127, 126, 125, 122, 117, 112,
                                        106, 98,  90,  81,  71,  60,  49,  37,  25,  12};
+// clang-format on
 
 // round(13.375 x 2^((132 - k) / 12)) from the single-precision constants 1/12 and 13.375.
 std::int32_t basePeriod(int k) {

@@ -39,11 +39,13 @@ constexpr KeyPair keyPairs[] = {
 };
 
 // Keys that count only with Ctrl held.
+// clang-format off
 constexpr KeyPair ctrlKeyPairs[] = {
     {SDLK_a, vk::A},        {SDLK_c, vk::C},          {SDLK_INSERT, vk::Insert},       {SDLK_EQUALS, vk::Plus},
     {SDLK_PLUS, vk::Plus},  {SDLK_KP_PLUS, vk::Add},  {SDLK_MINUS, vk::Minus},         {SDLK_KP_MINUS, vk::Subtract},
     {SDLK_0, vk::Zero},     {SDLK_KP_0, vk::Numpad0},
 };
+// clang-format on
 
 // 0 for a key the program does not react to.
 int virtualKey(SDL_Keycode key, bool ctrl) {
@@ -57,12 +59,14 @@ int virtualKey(SDL_Keycode key, bool ctrl) {
 
 // Only keys, the mouse and window events matter; the rest would only fill the queue that the
 // main loop drains one event per turn.
+// clang-format off
 constexpr Uint32 ignoredEvents[] = {
     SDL_KEYUP,           SDL_TEXTINPUT,      SDL_TEXTEDITING,
     SDL_FINGERDOWN,     SDL_FINGERUP,      SDL_FINGERMOTION, SDL_KEYMAPCHANGED,
     SDL_JOYAXISMOTION,   SDL_JOYBUTTONDOWN,  SDL_JOYBUTTONUP,   SDL_CLIPBOARDUPDATE,
     SDL_DROPTEXT,        SDL_DROPBEGIN,      SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED,
 };
+// clang-format on
 
 // The X server's own events pass here (on the thread that pumps) only to see the window being
 // destroyed by another client; none of them is queued.

@@ -4,6 +4,7 @@
 namespace song {
 namespace {
 
+// clang-format off
 const InstrumentPlan plans[] = {
     // name, sample, volume, panning, volume envelope {points, sustain}, panning envelope, fadeout,
     // auto-vibrato type, sweep, depth, rate
@@ -20,6 +21,7 @@ const InstrumentPlan plans[] = {
      {{{0, 32}, {64, 44}, {128, 32}, {192, 20}, {256, 32}}, -1, 0, 4}, 500, 0, 0, 2, 9},
     {"pluck", makePluck, 64, 160, {{{0, 64}, {3, 40}, {12, 14}, {30, 0}}}, {}, 2000, 0, 0, 0, 0},
 };
+// clang-format on
 
 }  // namespace
 

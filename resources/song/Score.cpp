@@ -20,6 +20,7 @@ const TrackStyle tracks[trackCount] = {
 };
 
 // Drums: one character per row (Notation.h). Tones: one token per row, missing rows are empty.
+// clang-format off
 const Phrase phrases[] = {
     {"kickFour", "x...x...x...x..."},
     {"kickHalf", "x.......x......."},
@@ -84,6 +85,7 @@ const Phrase phrases[] = {
     {"arpG", "G-4 B-4 D-5 G-5 D-5 B-4 G-4 B-4 D-5 G-5 B-5 G-5 D-5 B-4 D-5 G-5", Pluck},
     {"arpE", "E-4 G#4 B-4 E-5 G#4 B-4 E-5 G#5 B-4 E-5 G#5 B-5 E-5 G#5 B-5 E-6", Pluck},
 };
+// clang-format on
 
 // Bar entries: a phrase, "-" (nothing), "echo" (the lead three rows late), or a note held from
 // the bar's first row. "@n" sets the volume (0..64) from that entry on, within the pattern.

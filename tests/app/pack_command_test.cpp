@@ -155,6 +155,7 @@ TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
         std::vector<std::string> args;
         const char* says;
     };
+    // clang-format off
     const Case cases[] = {
         {"not a module", {"--song", folder + "noise.xm"}, "noise.xm is not an XM module (no \"Extended Module: \" signature)"},
         {"a cut module", {"--song", folder + "cut.xm"},
@@ -163,6 +164,7 @@ TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
         {"a missing document", {"--document", folder + "missing.nfo"}, "missing.nfo: no such file"},
         {"a folder as the document", {"--document", folder + "folder"}, "folder: is a directory"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--pack", folder + "packed", "--document", folder + "art.nfo"};
         args.insert(args.end(), c.args.begin(), c.args.end());

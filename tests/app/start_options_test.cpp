@@ -31,6 +31,7 @@ TEST(StartOptions, OptionsAndTheDocument) {
         bool mute;
         const char* path;
     };
+    // clang-format off
     const Case cases[] = {
         {{}, Screen::Ask, false, ""},
         {{"art.nfo"}, Screen::Ask, false, "art.nfo"},
@@ -52,6 +53,7 @@ TEST(StartOptions, OptionsAndTheDocument) {
         {{"-"}, Screen::Ask, false, "-"},
         {{"Z:\\\xd0\x90\xd1\x80\xd1\x82\\\xe7\xb5\xb5.nfo"}, Screen::Ask, false, "Z:\\\xd0\x90\xd1\x80\xd1\x82\\\xe7\xb5\xb5.nfo"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::string shown;
         for (const char* a : c.args) shown += std::string(a) + " ";
@@ -154,19 +156,23 @@ TEST(StartOptions, UsageFollowsTheTable) {
 namespace {
 
 TEST(StartOptions, ScaleIsAWholeNumberFromOneToEight) {
+    // clang-format off
     const std::pair<std::vector<const char*>, int> accepted[] = {
         {{}, 0}, {{"--scale", "1"}, 1}, {{"--scale=8"}, 8}, {{"--scale", "2", "art.nfo"}, 2},
         {{"art.nfo", "--scale=3", "--window"}, 3},
     };
+    // clang-format on
     for (const auto& [args, scale] : accepted) {
         const Parsed p = parse(args);
         ASSERT_TRUE(p.ok) << p.error;
         EXPECT_EQ(p.options.scale, scale);
     }
+    // clang-format off
     const std::vector<const char*> refused[] = {
         {"--scale", "0"}, {"--scale", "9"}, {"--scale=12"}, {"--scale", "-1"}, {"--scale", "2x"}, {"--scale="},
         {"--scale", "two"},
     };
+    // clang-format on
     for (const auto& args : refused) {
         const Parsed p = parse(args);
         EXPECT_FALSE(p.ok) << args.back();

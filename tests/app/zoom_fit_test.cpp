@@ -6,6 +6,7 @@
 namespace {
 
 TEST(FitPicture, LargestWholeScaleThatFitsCentred) {
+    // clang-format off
     struct Case {
         int width, height;
         PictureFit fit;
@@ -20,6 +21,7 @@ TEST(FitPicture, LargestWholeScaleThatFitsCentred) {
         {700, 400, {1, -10, -40}},      // smaller than the picture: scale 1, cut at the edges
         {0, 0, {1, -360, -240}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const PictureFit fit = fitPicture(c.width, c.height, 720, 480);
         EXPECT_EQ(fit.scale, c.fit.scale) << c.width << "x" << c.height;

@@ -21,10 +21,12 @@ TEST(BuiltinDocument, SectionsKeepTheirWidths) {
     struct Section {
         std::size_t first, last, narrowest, widest;
     };
+    // clang-format off
     constexpr Section sections[] = {
         {0, 23, 55, 80},   {24, 27, 19, 79},  {28, 41, 12, 78},   {42, 42, 79, 79}, {43, 54, 9, 79},
         {55, 80, 8, 79},   {81, 112, 2, 78},  {113, 123, 17, 81}, {124, 124, 0, 0},
     };
+    // clang-format on
     std::size_t covered = 0;
     for (const Section& s : sections) {
         for (std::size_t i = s.first; i <= s.last; ++i, ++covered) {

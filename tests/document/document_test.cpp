@@ -97,6 +97,7 @@ TEST(DocumentTextMode, OtherBytesPassUnchanged) {
     std::string everyByte;
     for (int byte = 1; byte < 256; ++byte)
         if (byte != '\n' && byte != '\r' && byte != 0x1A) everyByte += static_cast<char>(byte);
+    // clang-format off
     const Case cases[] = {
         {"a lone CR stays", "a\rb\n", {"a\rb\n"}},
         {"only the CR next to the LF goes", "a\r\r\n", {"a\r\n"}},
@@ -109,6 +110,7 @@ TEST(DocumentTextMode, OtherBytesPassUnchanged) {
         {"a zero byte ends the line's text", std::string("ab\0cd\nef\n", 9), {"ab", "ef\n"}},
         {"a zero byte first gives an empty line", std::string("\0x\ny\n", 5), {"", "y\n"}},
     };
+    // clang-format on
     TempFolder folder;
     for (const Case& c : cases) {
         const std::string path = folder.write("case.nfo", c.bytes);
@@ -283,7 +285,9 @@ TEST(DocumentBounds, ReadingStopsAtTheInputBound) {
 TEST(DocumentReplace, AFileThatOpensReplacesTheDocumentAndOneThatDoesNotLeavesIt) {
     TempFolder folder;
     const std::string first = folder.write("first.nfo", "one\r\ntwo\n");
+    // clang-format off
     const std::string second = folder.write("second.nfo", "three\x1a" "hidden\n");
+    // clang-format on
     const std::string empty = folder.write("empty.nfo", "");
     folder.write("readme.nfo", "readme\n");
     std::filesystem::create_directory(folder.path / "sub");

@@ -40,6 +40,7 @@ struct Case {
 
 const std::string bom = "\xEF\xBB\xBF";
 
+// clang-format off
 const Case cases[] = {
     {"ASCII is the same every way", "plain text\n", {"plain text\n"}, {"plain text\n"}, {"plain text\n"}},
     {"two-byte characters", "\xC3\xA9t\xC3\xA9\n", {"\x82t\x82\n"}, {"\x82t\x82\n"}, {"\xC3\xA9t\xC3\xA9\n"}},
@@ -81,6 +82,7 @@ const Case cases[] = {
      {"\x82" "b", "e\n"}, {"\xC3\xA9" "b", "e\n"}},
     {"a byte-order mark alone is an empty document", bom, {}, {}, {bom}},
 };
+// clang-format on
 
 }  // namespace
 
@@ -152,7 +154,9 @@ TEST(Utf16Document, MalformedLengthsStayInBounds) {
 
 TEST(Utf16Document, Cp437TakesTheBytesAsTheyAre) {
     // The zero byte of each unit ends that read's text.
+    // clang-format off
     EXPECT_EQ(linesOf(utf16(u"A\n", false), DocumentEncoding::Cp437), (Lines{"\xFF\xFE" "A", ""}));
+    // clang-format on
     EXPECT_EQ(linesOf(utf16(u"A\n", true), DocumentEncoding::Cp437), (Lines{"\xFE\xFF"}));
 }
 
@@ -170,6 +174,7 @@ struct TabCase {
     Lines lines;
 };
 
+// clang-format off
 const TabCase tabCases[] = {
     {"without the option a tab is one byte", 0, "a\tb\n", {"a\tb\n"}},
     {"to the next multiple of 8", 8, "a\tb\n", {"a       b\n"}},
@@ -182,6 +187,7 @@ const TabCase tabCases[] = {
     {"decoded characters count as one column each", 4, "\xE2\x96\x88\tx\n", {"\xDB   x\n"}},
     {"a last line ending in a tab", 4, "ab\t", {"ab  "}},
 };
+// clang-format on
 
 }  // namespace
 

@@ -152,6 +152,7 @@ Module envelopes() {
         std::uint8_t type, sustain, loopStart, loopEnd;
         int countField;  // -1: the points' number
     };
+    // clang-format off
     const std::vector<Odd> odd = {
         {{{0, 64}, {10, 0}}, EnvelopeOn, 0, 0, 0, -1},
         {{{0, 10}, {3, 64}, {5, 20}}, EnvelopeOn | EnvelopeSustain, 11, 0, 0, -1},       // sustain beyond the points
@@ -167,6 +168,7 @@ Module envelopes() {
         {{{0, 64}, {65535, 0}}, EnvelopeOn | EnvelopeLoop, 255, 0, 1, -1},                // a very long segment
         {{{0, 64}, {3, 0}}, 0xFF, 1, 1, 0, 13},                                          // every type bit
     };
+    // clang-format on
     static constexpr std::uint8_t vibratoTypes[6] = {0, 1, 2, 3, 7, 255};
     for (std::size_t i = 0; i < odd.size(); ++i) {
         Instrument& ins = m.addInstrument();
@@ -405,9 +407,11 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> documents() {
     straddling += std::string(4094, 'b') + "\xE2\x96\x88" + std::string(4093, 'c') + "\xF0\x9F\x98\x80\r\r\n";
     std::string longLines;
     for (int n = 78; n < 86; ++n) longLines += std::string(std::size_t(n), char('A' + n % 26)) + "\r\n";
+    // clang-format off
     std::string broken = "\xEF\xBB\xBF" "ok \xC3\xA9 \xE2\x94\x80\n";
     broken += "\xC0\xAF \xE0\x80\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xF8\x88\x80\x80\x80\n";  // overlong, surrogate, too high
     broken += "\xE2\x96 \xE2\n\xC3\r\n\x80\xBF \xFF\xFE\n\xE2\x97\x99 mid-line\n\xF0\x9F\x98";  // cut short
+    // clang-format on
     std::string controls = "x\r\ry\r\x1A\r\nafter the mark\n";
     std::string zeros = std::string("one\0two\n", 8) + std::string(100, '\0') + "\n\n\r";
     std::string art;
@@ -415,10 +419,12 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> documents() {
         for (int c = 0; c < 80; ++c) art += char(0xB0 + (i + c) % 48);
         art += i % 3 ? "\r\n" : "\n";
     }
+    // clang-format off
     return {{"straddling-reads.txt", bytes(straddling)}, {"long-lines.txt", bytes(longLines)},
             {"broken-utf8.txt", bytes(broken)},           {"controls.txt", bytes(controls)},
             {"zeros.txt", bytes(zeros)},                  {"block-art.nfo", bytes(art)},
             {"empty.txt", {}}};
+    // clang-format on
 }
 
 // The renderer's option bytes (see nfo_render_fuzz.cpp) in front of a document.
@@ -450,6 +456,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> trailers(const st
         return file;
     };
     using namespace payload;
+    // clang-format off
     return {{"document-and-song.bin", packedProgram(HasDocument | HasSong, document, song)},
             {"utf8-document.bin", packedProgram(HasDocument | DocumentUtf8, bytes("\xEF\xBB\xBF\xE2\x95\x94\xE2\x95\x90\n"), {})},
             {"song-cue-at-first-row.bin", packedProgram(HasSong | CueAtFirstRow, {}, song)},
@@ -462,6 +469,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> trailers(const st
                  contents.document = bytes("just a payload\n");
                  return payload::build(contents);
              }()}};
+    // clang-format on
 }
 
 // Command lines, UTF-16LE after the mode byte (see command_line_fuzz.cpp).
@@ -481,6 +489,7 @@ std::u16string units(const char16_t (&text)[N]) {
 }
 
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> commandLines() {
+    // clang-format off
     return {{"plain.bin", commandLine(0, u"zarvik-reader.exe readme.nfo")},
             {"quoted-program.bin", commandLine(0, u"\"C:\\Program Files\\Zarvik\\zarvik-reader.exe\" --utf8 \"a b.nfo\"")},
             {"backslashes.bin", commandLine(0, u"p a\\\\\\\"b \"c\\\\\" d\\\\\\\\\"e f\" \\\\server\\share\\ \"\"")},
@@ -489,6 +498,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> commandLines() {
             {"program-quote-in-middle.bin", commandLine(0, u"C:\\a\"b c\"\\d.exe\" tail")},
             {"list.bin", commandLine(1, units(u"prog\0a b\0\0\\\\\"\0trailing\\\\\0tab\there\0\"\""))},
             {"list-scripts.bin", commandLine(1, units(u"C:\\\u043f \u6587\0\xD83D\xDE00\\\0\xD800\""))}};
+    // clang-format on
 }
 
 int main(int argc, char** argv) {

@@ -97,12 +97,14 @@ TEST_F(BufferTest, FailedNameGenerationThrowsBeforeAnythingIsBoundOrAllocated) {
         const char* kind;
         std::function<void()> build;
     };
+    // clang-format off
     const Case cases[] = {
         {"buffer", [] { const Triple t{}; gfx::VertexBuffer buffer(1, &t, GL_STATIC_DRAW_ARB); }},
         {"icosahedron", [&] { gfx::Icosahedron mesh(grey, grey); }},
         {"plane", [] { gfx::PlaneMesh mesh(16, 16, 1); }},
         {"ribbon", [&] { gfx::RibbonMesh mesh(480, 10, 504, 14.4f, grey); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         FailingGeneration failing;
         EXPECT_EQ(gltest::simpleErrorMessage(c.build), "glGenBuffersARB failed!") << c.kind;

@@ -41,6 +41,7 @@ TEST_F(IcosahedronTest, HoldsNinetySixRecordsFromFace31DownToFace0) {
         float x, y, z;
         gfx::Color4 colour;
     };
+    // clang-format off
     const Corner corners[] = {
         // face 31: 15, 17, 16
         {0, r, 0, r, grey}, {1, 1, 0, 0, grey}, {2, r, r, 0, grey},
@@ -49,6 +50,7 @@ TEST_F(IcosahedronTest, HoldsNinetySixRecordsFromFace31DownToFace0) {
         // face 0: 0, 2, 1
         {93, -1, 0, 0, blue}, {94, -r, 0, -r, blue}, {95, -r, -r, 0, blue},
     };
+    // clang-format on
     for (const Corner& c : corners) {
         const Record& h = held[c.record];
         EXPECT_EQ(h.x, c.x) << c.record;

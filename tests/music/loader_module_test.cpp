@@ -110,10 +110,12 @@ TEST_F(Loader, OnlyTheLowBytesOfChannelsInstrumentsAndSampleCounts) {
 
 TEST_F(Loader, TitleKeepsPrintableBytesOnly) {
     xmwriter::Module m;
+    // clang-format off
     m.title = std::string("A\x01" "B\x7F\x80" "C\xFF\x1F" "D\0E", 12);
     m.addPattern(1);
     ASSERT_TRUE(load(m));
     EXPECT_STREQ(xm::player.songTitle, "AB\x7F" "CDE");
+    // clang-format on
 
     m.title = "exactly twenty chars";
     ASSERT_TRUE(load(m));
@@ -493,6 +495,7 @@ TEST_F(Loader, Failures) {
         const char* what;
         void (*spoil)(xmwriter::Module&);
     };
+    // clang-format off
     const Case cases[] = {
         {"song length 0", [](xmwriter::Module& m) { m.songLengthField = 0; }},
         {"song length 257", [](xmwriter::Module& m) { m.songLengthField = 257; }},
@@ -516,6 +519,7 @@ TEST_F(Loader, Failures) {
              m.instruments[1].samples[0].lengthField = 1u << 23;
          }},
     };
+    // clang-format on
     auto good = [] {
         xmwriter::Module m;
         m.channels = 3;
@@ -606,9 +610,11 @@ TEST_F(Loader, ShortForwardLoopsAreUnrolledToWholeCopiesOfTheLoop) {
         std::uint32_t loopStart, loopLength;
         std::uint32_t unrolledFrames;  // 0: none
     };
+    // clang-format off
     const Case cases[] = {{xmwriter::LoopForward, 5, 37, 1036},   {xmwriter::LoopForward, 0, 1, 1024},
                           {xmwriter::LoopForward, 1000, 1023, 2046}, {xmwriter::LoopForward, 0, 1024, 0},
                           {xmwriter::LoopPingPong, 5, 37, 0},     {xmwriter::LoopNone, 5, 37, 0}};
+    // clang-format on
     std::vector<std::int16_t> values(3000);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::int16_t(i * 7919 % 255 - 127);
     for (const Case& c : cases) {

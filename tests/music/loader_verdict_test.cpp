@@ -83,6 +83,7 @@ protected:
 }  // namespace
 
 TEST_F(LoaderVerdict, EveryWayInComesToTheSameVerdictAndSaysWhy) {
+    // clang-format off
     const struct Case {
         const char* what;
         Bytes image;
@@ -135,6 +136,7 @@ TEST_F(LoaderVerdict, EveryWayInComesToTheSameVerdictAndSaysWhy) {
         {"no signature and song length 0", changed([](Bytes& b) { b[0] = 'e', put16(b, 64, 0); }), Refusal::NotXm,
          "no \"Extended Module: \" signature", -1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Verdicts v = allVerdicts(c.image);

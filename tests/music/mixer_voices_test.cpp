@@ -164,10 +164,12 @@ TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
         }
     };
     // (current, target) for the left and the right side.
+    // clang-format off
     const std::pair<int, int> volumes[][2] = {
         {{6350, 50}, {6400, 50}}, {{16255, 127}, {1, 1}},    {{-100, 0}, {127, 1}},      {{16256, 127}, {16256, 127}},
         {{0, 0}, {8191, 64}},     {{-127, 0}, {-1, 0}},      {{100, 0}, {-100, 1}},      {{16256, 0}, {0, 127}},
         {{5000, 127}, {77, 3}},   {{-127, 127}, {16256, 1}}};
+    // clang-format on
     for (const auto& pair : volumes) {
         for (double step : {0.37, 1.0, 3.91}) {
             for (xm::MixPath path : xmtest::mixPaths()) {
@@ -270,8 +272,10 @@ TEST_F(MixerTest, OddVoiceStatesNeverReadOutsideTheSample) {
     OwnedSample single(ramp(1, 11), xm::LoopPingPong, 0, 1);
     OwnedSample empty({}, xm::LoopNone, 0, 0);
     const xm::Sample* samples[] = {none.get(), forward.get(), pingPong.get(), single.get(), empty.get()};
+    // clang-format off
     const std::uint64_t steps[] = {0, 1, 31, 32, stepOf(0.001), stepOf(1.0) - 1, stepOf(31.999),
                                    stepOf(32.0), stepOf(1000.0), ~std::uint64_t(0)};
+    // clang-format on
     const std::uint32_t positions[] = {0, 1, 19, 20, 49, 50, 51, 1000, 0x7FFFFFFF, 0xFFFFFFFF};
     const std::uint32_t fractions[] = {0, 1, 0x80000000, 0xFFFFFFFF};
     for (const xm::Sample* sample : samples) {
@@ -317,12 +321,14 @@ TEST_F(MixerTest, SilentVoiceTravelsExactlyAsAHeardOne) {
         std::uint32_t length, loopStart, loopLength, start;
         double step;
     };
+    // clang-format off
     const Travel cases[] = {{xm::LoopPingPong, 300, 40, 170, 0, 2.37}, {xm::LoopPingPong, 40, 10, 3, 0, 9.7},
                             {xm::LoopPingPong, 50, 0, 50, 49, 31.5}, {xm::LoopPingPong, 300, 40, 170, 250, 0.61},
                             {xm::LoopForward, 300, 40, 170, 0, 2.37},  {xm::LoopForward, 500, 100, 7, 0, 9.83},
                             {xm::LoopForward, 300, 20, 30, 200, 1.1},  {xm::LoopForward, 10, 9, 1, 0, 0.25},
                             {xm::LoopNone, 4000, 0, 0, 0, 1.77},      {xm::LoopNone, 1027, 0, 0, 0, 1.0},
                             {xm::LoopForward, 100, 0, 100, 0, 1.0}};
+    // clang-format on
     for (const Travel& c : cases) {
         OwnedSample s(ramp(int(c.length), 13), c.loopType, c.loopStart, c.loopLength);
         voices[0] = xmtest::steadyVoice(s.get(), stepOf(c.step) & ~std::uint64_t(31), 0, 0);
@@ -377,8 +383,10 @@ TEST_F(MixerTest, AShortLoopsUnrolledCopiesMixAsTheLoopItself) {
         double step;
         std::uint32_t oddFraction;
     };
+    // clang-format off
     const Case cases[] = {{100, 37, 0.37, 0}, {100, 37, 1.0, 0}, {0, 1, 0.5, 0}, {250, 50, 3.91, 0},
                           {10, 7, 20.3, 0},   {100, 37, 1.0, 5}, {299, 1, 2.0, 0}};
+    // clang-format on
     for (const Case& c : cases) {
         OwnedSample s(ramp(300, 997), xm::LoopForward, c.loopStart, c.loopLength);
         const std::uint32_t frames = (xm::unrolledMinimum + c.loopLength - 1) / c.loopLength * c.loopLength;

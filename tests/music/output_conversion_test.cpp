@@ -62,9 +62,11 @@ namespace {
 // agree with the one-value conversion everywhere, and sum the magnitudes of each side.
 TEST(OutputConversion, BlockConversionAgreesWithTheSingleValueOne) {
     std::vector<std::int32_t> mix(2 * xm::blockFrames);
+    // clang-format off
     const std::int32_t edges[] = {0, 1, -1, 8159, 8160, -8160, 16319, 24480, -24480, 32766 * 16320 + 8159,
                                   32766 * 16320 + 8160, 32767 * 16320, std::numeric_limits<std::int32_t>::max(),
                                   std::numeric_limits<std::int32_t>::min(), -2000000000, 1999999999};
+    // clang-format on
     std::uint32_t seed = 12345;
     for (std::size_t i = 0; i < mix.size(); ++i) {
         seed = seed * 1664525u + 1013904223u;

@@ -79,6 +79,7 @@ std::function<void(Module&)> samplePanning(std::uint8_t p) {
     return [p](Module& m) { m.instruments[0].samples[0].panning = p; };
 }
 
+// clang-format off
 const TraceCase traceCases[] = {
     // ---- Effects ----
     {"0 arpeggio 37 plays the note, +3, +7, twice", {{0, cell(C4, 1, 0, xm::EffectArpeggio, 0x37)}}, Probe::PeriodOffset,
@@ -254,6 +255,7 @@ const TraceCase traceCases[] = {
      Probe::Period,
      join({repeat(4608, 6), {4608, 4604, 4600, 4596, 4592, 4588}, {4588, 4480, 4480, 4480, 4480, 4480}})},
 };
+// clang-format on
 
 class EffectTrace : public ::testing::TestWithParam<TraceCase> {};
 
@@ -287,6 +289,7 @@ struct RetriggerCase {
 };
 
 TEST(EffectTrace, RetriggerVolumeTable) {
+    // clang-format off
     const RetriggerCase cases[] = {
         {0, {64, 64, 64, 64, 64, 64}},       {1, {64, 63, 62, 61, 60, 59}},        {2, {64, 62, 60, 58, 56, 54}},
         {3, {64, 60, 56, 52, 48, 44}},       {4, {64, 56, 48, 40, 32, 24}},        {5, {64, 48, 32, 16, 0, -16}},
@@ -295,6 +298,7 @@ TEST(EffectTrace, RetriggerVolumeTable) {
         {12, {64, 72, 80, 88, 96, 104}},     {13, {64, 80, 96, 112, 128, 144}},    {14, {64, 96, 144, 216, 324, 486}},
         {15, {64, 128, 256, 512, 1024, 2048}},
     };
+    // clang-format on
     for (const RetriggerCase& k : cases) {
         SCOPED_TRACE(int(k.type));
         Module m = seqtest::oneChannel();

@@ -38,6 +38,7 @@ struct PeriodCase {
 };
 
 TEST(Periods, NotesWithFinetuneAndRelativeNote) {
+    // clang-format off
     const PeriodCase cases[] = {
         {true, C4, 0, 0, 48, 4608},      {true, C4, -16, 0, 48, 4616},     {true, C4, 15, 0, 48, 4601},
         {true, C4, -15, 0, 48, 4615},    {true, C4, 0, 12, 60, 3840},      {true, C4, 0, -48, 0, 7680},
@@ -45,6 +46,7 @@ TEST(Periods, NotesWithFinetuneAndRelativeNote) {
         {false, C4, 64, 0, 48, 1664},    {false, C4, -64, 0, 48, 1763},    {false, 1, 0, 0, 0, 27392},
         {false, C4, 0, 12, 60, 856},     {false, 96, 0, 127, 222, 0},      {false, 1, -128, -128, 128, 18},
     };
+    // clang-format on
     for (const PeriodCase& k : cases) {
         SCOPED_TRACE(::testing::Message() << (k.linear ? "linear " : "amiga ") << int(k.note) << " ft "
                                           << int(k.finetune) << " rel " << int(k.relativeNote));
@@ -153,6 +155,7 @@ struct KeyOffCase {
 TEST(Notes, KeyOffWithAndWithoutVolumeEnvelope) {
     const std::vector<int> held = {64, 56, 48, 40, 32, 32};
     const std::vector<int> full(6, 65536);
+    // clang-format off
     const KeyOffCase cases[] = {
         {"97 with envelope", cell(97), true, {32, 24, 16, 8, 0, 0}, {63536, 61536, 59536, 57536, 55536, 53536}},
         {"K with envelope", cell(0, 0, 0, xm::EffectKeyOff, 0x00), true, {32, 24, 16, 8, 0, 0},
@@ -162,6 +165,7 @@ TEST(Notes, KeyOffWithAndWithoutVolumeEnvelope) {
         {"K without envelope", cell(0, 0, 0, xm::EffectKeyOff, 0xFF), false, {0, 0, 0, 0, 0, 0},
          {63536, 61536, 59536, 57536, 55536, 53536}},
     };
+    // clang-format on
     for (const KeyOffCase& k : cases) {
         SCOPED_TRACE(k.name);
         Module m = seqtest::oneChannel();

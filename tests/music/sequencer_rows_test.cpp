@@ -52,6 +52,7 @@ struct RowCase {
     const char* trail;
 };
 
+// clang-format off
 const RowCase rowCases[] = {
     {"speed 0 makes every tick a row",
      [] {
@@ -170,6 +171,7 @@ const RowCase rowCases[] = {
      },
      false, 13, "0:0x1 0:1x1 0:2x1 0:3x1 0:4x1 0:5x1 0:6x1 0:7x1 1:0x1 1:1x1 1:0x1 1:1x1 0:0x1"},
 };
+// clang-format on
 
 class RowStarts : public ::testing::TestWithParam<RowCase> {};
 

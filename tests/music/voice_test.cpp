@@ -58,6 +58,7 @@ struct VolumeCase {
 };
 
 TEST_F(VoiceTest, VolumeIsTheClampedProductShiftedBy35) {
+    // clang-format off
     const VolumeCase cases[] = {
         {64, 0, 64, 64, 65536, 127}, {0, 0, 64, 64, 65536, 0},    {64, 0, 0, 64, 65536, 0},
         {64, 0, 64, 0, 65536, 0},    {64, 0, 64, 64, 0, 0},       {65, 0, 64, 64, 65536, 127},
@@ -66,6 +67,7 @@ TEST_F(VoiceTest, VolumeIsTheClampedProductShiftedBy35) {
         {64, -64, 64, 64, 65536, 0}, {40, 24, 64, 64, 65536, 127}, {64, 0, 1000, 64, 65536, 127},
         {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 64, 65536, 127}, {-0x7FFFFFFF, 0, 64, 64, 65536, 0},
     };
+    // clang-format on
     for (const VolumeCase& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.volume << " " << k.volumeOffset << " " << k.global << " " << k.envelope
                                           << " " << k.fadeout);
@@ -99,12 +101,14 @@ struct PanningCase {
 };
 
 TEST_F(VoiceTest, PanningFollowsTheEnvelopeWithinTheRoomLeft) {
+    // clang-format off
     const PanningCase cases[] = {
         {128, 64, 255, 127, 0},  // 128 + 32 x 4 = 256: full right
         {128, 32, 128, 63, 63},  {128, 0, 0, 0, 127},   {0, 64, 0, 0, 127},  // 0 is not moved
         {0, 0, 0, 0, 127},       {255, 0, 255, 127, 0}, {192, 0, 128, 63, 63}, {64, 64, 128, 63, 63},
         {300, 32, 255, 127, 0},  {-50, 32, 0, 0, 127},  {128, 500, 255, 127, 0},  // envelope output held to 0..64
     };
+    // clang-format on
     for (const PanningCase& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.panning << " " << k.envelope);
         Channel& c = loud();
@@ -176,12 +180,14 @@ struct VibratoCase {
 };
 
 TEST_F(VoiceTest, AutoVibratoWaveforms) {
+    // clang-format off
     const VibratoCase cases[] = {
         {0, 0, 0},    {0, 32, 45},   {0, 64, 64},   {0, 96, 45},  {0, 128, 0},  {0, 192, -64}, {0, 255, -2},
         {1, 0, 64},   {1, 127, 64},  {1, 128, -64}, {1, 255, -64},
         {2, 0, 0},    {2, 64, -32},  {2, 127, -64}, {2, 128, 64}, {2, 255, 0},
         {3, 0, 0},    {3, 64, 32},   {3, 128, 64},  {3, 129, -64}, {3, 255, -1}, {9, 128, 64},
     };
+    // clang-format on
     xm::Instrument ins{};
     ins.vibratoDepth = 64;  // d = 64 x w, >> 6 gives w itself
     for (const VibratoCase& k : cases) {
@@ -228,6 +234,7 @@ struct StepCase {
 };
 
 TEST_F(VoiceTest, StepFromThePeriodWithinTheMixersLimits) {
+    // clang-format off
     const StepCase cases[] = {
         {true, 4608, 0, 8363},       {false, 1712, 0, 8363},       {true, 3840, 0, 16726},
         {true, 4608, 768, 16726},    {false, 1712, 1712, 4181},    // the offset raises linear, lowers Amiga pitch
@@ -236,6 +243,7 @@ TEST_F(VoiceTest, StepFromThePeriodWithinTheMixersLimits) {
         {true, 1, 2000, 1535999},    {true, 0x7FFFFFFF, 0, 40},    {false, 0x7FFFFFFF, 0x7FFFFFFF, 40},
         {true, 1, 0x7FFFFFFF, 1535999},
     };
+    // clang-format on
     for (const StepCase& k : cases) {
         SCOPED_TRACE(::testing::Message() << (k.linear ? "linear " : "amiga ") << k.period << " + " << k.offset);
         xm::song.flags = k.linear ? xm::SongLinear : 0;

@@ -393,6 +393,7 @@ TEST(NfoTool, TextKeepsLinesWholeWithTabStopsAndZeroBytesAsBlanks) {
         std::string text;
     };
     const std::string longLine(200, 'x');
+    // clang-format off
     const Case cases[] = {
         {"a line of 200 bytes is one line", {}, longLine + "\n", longLine + "\n"},
         {"an 81-byte line keeps no empty line after it", {}, std::string(81, 'y') + "\nz\n",
@@ -409,6 +410,7 @@ TEST(NfoTool, TextKeepsLinesWholeWithTabStopsAndZeroBytesAsBlanks) {
          "\xE2\x96\x88" "A\n"},
         {"UTF-16 BE with its mark", {}, std::string("\xFE\xFF\x25\x88\x00\x41\x00\x0A", 8), "\xE2\x96\x88" "A\n"},
     };
+    // clang-format on
     const std::string file = tempPath("text.nfo");
     for (const Case& c : cases) {
         nfotest::writeFile(file, c.file);

@@ -42,6 +42,7 @@ struct Writer {
 };
 
 const std::vector<Writer>& writers() {
+    // clang-format off
     static const std::vector<Writer> all = {
         {"--pack",
          [](const std::string& f, const std::string& out) {
@@ -65,6 +66,7 @@ const std::vector<Writer>& writers() {
          },
          {"song.xm"}, 0640},
     };
+    // clang-format on
     return all;
 }
 

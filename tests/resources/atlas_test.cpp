@@ -137,6 +137,7 @@ struct Arms {
 };
 
 // The box-drawing characters by the lines that leave each side of the cell.
+// clang-format off
 static constexpr Arms boxDrawing[] = {
     {179, 1, 1, 0, 0}, {180, 1, 1, 1, 0}, {181, 1, 1, 2, 0}, {182, 2, 2, 1, 0}, {183, 0, 2, 1, 0},
     {184, 0, 1, 2, 0}, {185, 2, 2, 2, 0}, {186, 2, 2, 0, 0}, {187, 0, 2, 2, 0}, {188, 2, 0, 2, 0},
@@ -147,6 +148,7 @@ static constexpr Arms boxDrawing[] = {
     {209, 0, 1, 2, 2}, {210, 0, 2, 1, 1}, {211, 2, 0, 0, 1}, {212, 1, 0, 0, 2}, {213, 0, 1, 0, 2},
     {214, 0, 2, 0, 1}, {215, 2, 2, 1, 1}, {216, 1, 1, 2, 2}, {217, 1, 0, 1, 0}, {218, 0, 1, 0, 1},
 };
+// clang-format on
 
 // Where a line crosses a cell edge: the same place for every glyph, so any two that meet join.
 std::set<int> crossing(int weight, int single, int firstOfDouble) {

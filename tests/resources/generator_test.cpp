@@ -85,6 +85,7 @@ struct Breakage {
     const char* complaint;
 };
 
+// clang-format off
 static const Breakage breakages[] = {
     {"ink in column 0", "glyphs.txt", "glyph 0x41 65", "\n..###...", "\n#.###...", "glyphs.txt:"},
     {"ink in column 7", "glyphs.txt", "glyph 0x41 65", "\n..###...", "\n..###..#", "columns 0 and 7"},
@@ -96,6 +97,7 @@ static const Breakage breakages[] = {
     {"a picture of the wrong size", "arrow.txt", "picture arrow", "picture arrow 16 16", "picture arrow 16 15",
      "rows"},
 };
+// clang-format on
 
 TEST_F(Generator, RefusesBrokenSourcesAndSaysWhere) {
     for (const Breakage& b : breakages) {

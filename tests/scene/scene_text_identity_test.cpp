@@ -57,11 +57,13 @@ struct Moment {
 // Resting at the top and after the opening glide, lines cut by the top and bottom edges, half
 // pixels (where texel edges meet pixel centres), scrolled into the middle, an automatic second,
 // and colours of later times.
+// clang-format off
 const Moment moments[] = {
     {0.5, 1, false, false},        {3.7, 0.87f, false, false},  {12.25, -7.5f, false, false},
     {47.123, 479.5f, false, false}, {100.9, -3.25f, false, false}, {1000.25, 123.456f, false, false},
     {5.5, -500.5f, false, false},   {9.2, 0.9f, false, true},    {2.0, 481, true, false},
 };
+// clang-format on
 
 class TextIdentity : public scenetest::TwoWayScene, public ::testing::WithParamInterface<Page> {
 protected:

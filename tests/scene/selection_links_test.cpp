@@ -14,6 +14,7 @@ using scene::Selection;
 namespace {
 
 TEST(CellAt, UsesTheTextPassLayoutAndClampsIntoTheDocument) {
+    // clang-format off
     struct Case {
         float x, y, scrollY;
         int line, column;
@@ -29,6 +30,7 @@ TEST(CellAt, UsesTheTextPassLayoutAndClampsIntoTheDocument) {
         {100, 1e9f, 0, 9, 15},    // below its last line (10 lines)
         {-1e9f, 0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const Cell cell = scene::cellAt(c.x, c.y, c.scrollY, 10);
         EXPECT_EQ(cell.line, c.line) << c.x << "," << c.y << " at " << c.scrollY;
@@ -47,6 +49,7 @@ Selection between(Cell a, Cell b) {
 TEST(SelectedText, RunsFromPressToReleaseAcrossLinesInEitherDirection) {
     // Line feeds from the file are not text; a short line ends the run early on it.
     const std::vector<const char*> lines = {"Hello, world\n", "ab\n", "\n", "last line"};
+    // clang-format off
     struct Case {
         Cell a, b;
         std::string expected;
@@ -60,6 +63,7 @@ TEST(SelectedText, RunsFromPressToReleaseAcrossLinesInEitherDirection) {
         {{3, 5}, {3, 500}, "line"},                    // past the last character
         {{0, 0}, {9, 0}, "Hello, world\nab\n\nlast line"}, // past the last line
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(scene::selectedText(between(c.a, c.b), lines.data(), 4, "\n"), c.expected)
             << c.a.line << ":" << c.a.column << " to " << c.b.line << ":" << c.b.column;
@@ -84,6 +88,7 @@ struct LinkCase {
 };
 
 TEST(Links, AddressesAndWhatTheyOpen) {
+    // clang-format off
     const LinkCase cases[] = {
         {"see http://example.org/a?b=1&c=2 now", 4, "http://example.org/a?b=1&c=2"},
         {"see http://example.org/a?b=1&c=2 now", 31, "http://example.org/a?b=1&c=2"},
@@ -110,6 +115,7 @@ TEST(Links, AddressesAndWhatTheyOpen) {
         {"two: http://a.example and www.b.example", 30, "https://www.b.example"},
         {"", 0, ""},
     };
+    // clang-format on
     for (const LinkCase& c : cases) {
         const scene::Link link = scene::linkAt(c.line, c.column);
         EXPECT_EQ(scene::linkAddress(c.line, link), c.address) << c.line << " at " << c.column;
@@ -121,6 +127,7 @@ TEST(Links, AddressesAndWhatTheyOpen) {
 }
 
 TEST(Links, TheOpenerTakesOnlyAllowedSchemesAndCharacters) {
+    // clang-format off
     const std::pair<const char*, bool> cases[] = {
         {"http://example.org", true},      {"https://example.org/a?b=c#d", true},
         {"mailto:me@example.com", true},   {"HTTPS://EXAMPLE.ORG", true},
@@ -132,6 +139,7 @@ TEST(Links, TheOpenerTakesOnlyAllowedSchemesAndCharacters) {
         {"mailto:-oProxyCommand=x", false}, {"", false},
         {"javascript:alert(1)", false},
     };
+    // clang-format on
     for (const auto& [address, allowed] : cases) EXPECT_EQ(platform::addressAllowed(address), allowed) << address;
     EXPECT_FALSE(platform::addressAllowed(nullptr));
     EXPECT_FALSE(platform::addressAllowed(("https://" + std::string(3000, 'a')).c_str()));

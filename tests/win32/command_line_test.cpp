@@ -16,6 +16,7 @@ TEST(CommandLine, SplitsAsTheRuntimeDoes) {
         const wchar_t* line;
         Arguments arguments;
     };
+    // clang-format off
     const Case cases[] = {
         {L"zarvik-reader.exe", {"zarvik-reader.exe"}},
         {L"zarvik-reader.exe ", {"zarvik-reader.exe"}},
@@ -45,6 +46,7 @@ TEST(CommandLine, SplitsAsTheRuntimeDoes) {
          {"p", "C:\\\xd0\x90\xd1\x80\xd1\x82\\\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb.nfo"}},
         {L"p C:\\\x7d75\\\x30d5\x30a1\x30a4\x30eb.nfo", {"p", "C:\\\xe7\xb5\xb5\\\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.nfo"}},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(platform::splitCommandLine(c.line), c.arguments);
     EXPECT_TRUE(platform::splitCommandLine(nullptr).empty());
 }

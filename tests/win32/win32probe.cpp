@@ -38,8 +38,10 @@ struct KnownIcon {
     LPCSTR id;
     const char* name;
 };
+// clang-format off
 const KnownIcon knownIcons[] = {{IDI_QUESTION, "question"}, {IDI_WARNING, "warning"}, {IDI_ERROR, "error"},
                                     {IDI_INFORMATION, "information"}};
+// clang-format on
 
 // Each known icon drawn over a background colour at the given size, as rows of hex RGB from the
 // top: what a screenshot of a box showing that icon holds. (Another process's icon handle cannot

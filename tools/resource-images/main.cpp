@@ -68,6 +68,7 @@ void drawText(Image& page, const Image& atlas, int x, int y, const unsigned char
 }
 
 // Code-page-437 sample lines: prose, punctuation, a framed box, shades and blocks.
+// clang-format off
 static constexpr const char* sampleLines[] = {
     "The quick brown fox jumps over the lazy dog. 0123456789",
     "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG! (a+b)*c=d/e",
@@ -88,6 +89,7 @@ static constexpr const char* sampleLines[] = {
     "\x83\x84\x85\x86\x88\x89\x8A\x8B\x8C\x8D \x93\x94\x95\x96\x97\x98 \xA0\xA1\xA2\xA3 \xA9\xAA \x01\x02\x03\x04\x05"
     "\x06\x07\x08\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F",
 };
+// clang-format on
 
 Image sampleSheet(const Image& atlas) {
     const int rows = 8 + 1 + static_cast<int>(std::size(sampleLines));
