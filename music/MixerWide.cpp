@@ -217,20 +217,19 @@ void settleAvx2(std::int32_t* mix, const std::int64_t* totals, int values) { set
 template <bool FullVolume>
 __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix, std::int16_t* out,
                                                         std::uint32_t masterVolume, std::uint32_t sums[2]) {
-    // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, the division by 255 by
-    // its exact 32-bit reciprocal 0x80808081 / 2^39; the clamp comes first so that m <= 32767.
+    // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255; the clamp comes first so
+    // that m <= 32767. For every y = (|v| + 8160) >> 6 up to 32767 x 255 (exact in a float) the
+    // product y x (1 / 255f) truncates to floor(y / 255): tried for every y.
     const __m256i half = _mm256_set1_epi32(8160);
     const __m256i most = _mm256_set1_epi32(32767 * 255);
-    const __m256i reciprocal = _mm256_set1_epi32(std::int32_t(0x80808081u));
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / 255.0f);
     const __m256i volume = _mm256_set1_epi32(std::int32_t(masterVolume));
     __m256i total = _mm256_setzero_si256();
     for (int i = 0; i < 2 * blockFrames; i += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mix + i));
         const __m256i a = _mm256_abs_epi32(v);  // |INT_MIN| reads as 2^31 unsigned
         const __m256i y = _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(a, half), 6), most);
-        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(y, reciprocal), 39);
-        const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(y, 32), reciprocal), 39);
-        const __m256i m = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+        const __m256i m = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(y), reciprocal));
         const __m256i o = FullVolume ? m : _mm256_srli_epi32(_mm256_mullo_epi32(m, volume), 15);
         total = _mm256_add_epi32(total, o);
         const __m256i signedOut = _mm256_sign_epi32(o, v);
