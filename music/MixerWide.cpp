@@ -31,11 +31,10 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
     const std::int64_t s = std::int64_t(w.step);
     const std::int64_t p = std::int64_t(w.position);
     // The fractions alone: they wrap in 32 bits as the positions carry into the whole frames.
-    const auto fractionAt = [&](int k) { return int(std::uint32_t(std::uint64_t(p) + std::uint64_t(k) * std::uint64_t(s))); };
-    __m256i fraction = _mm256_setr_epi32(fractionAt(0), fractionAt(1), fractionAt(4), fractionAt(5), fractionAt(2),
-                                         fractionAt(3), fractionAt(6), fractionAt(7));
-    const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(8 * std::uint64_t(s))));
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    __m256i fraction = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(p))),
+                                        _mm256_mullo_epi32(order, _mm256_set1_epi32(int(std::uint32_t(s)))));
+    const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(8 * std::uint64_t(s))));
     __m256i left = Whole ? _mm256_set1_epi32(w.left / 128)
                          : _mm256_add_epi32(_mm256_set1_epi32(w.left), _mm256_mullo_epi32(order, _mm256_set1_epi32(w.leftStep)));
     __m256i right = Whole ? _mm256_set1_epi32(w.right / 128)
@@ -102,6 +101,7 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
 
 // Four frames per turn in 64-bit lanes, for what is left and volumes of any size.
 __attribute__((target("avx2"))) int mixRamp4(WideFrames& w, std::int32_t* out, int frames) {
+    if (frames < 4) return 0;
     const int groups = frames / 4;
     const std::int64_t s = std::int64_t(w.step);
     const std::int64_t p = std::int64_t(w.position);
