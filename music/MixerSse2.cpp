@@ -4,7 +4,8 @@
 
 #include "music/Internal.h"
 
-#if defined(__SSE2__)
+// The web build has its own four-lane path (MixerSimd128.cpp).
+#if defined(__SSE2__) && !defined(__wasm_simd128__)
 #include <emmintrin.h>
 
 #include <cstring>
@@ -199,7 +200,7 @@ bool convertBlockSse2(const std::int32_t* mix, std::int16_t* out, std::uint32_t 
 
 }  // namespace xm
 
-#else
+#elif !defined(__wasm_simd128__)
 
 namespace xm {
 bool sse2Here() { return false; }
