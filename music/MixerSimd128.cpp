@@ -39,6 +39,9 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
     const v128_t rightStep = wasm_i32x4_splat(std::int32_t(4 * u32(w.rightStep)));
     const v128_t seven = wasm_i32x4_splat(127);
     const v128_t half = wasm_i32x4_splat(64);
+    // Weights for each pair (s0, s1) in 16-bit halves: (-1, 1) and (64, 0).
+    const v128_t differenceWeights = wasm_i32x4_splat(0x0001FFFF);
+    const v128_t baseWeights = wasm_i32x4_splat(64);
     const std::int16_t* const data = w.data;
 
     for (int g = 0; g < groups; ++g) {
@@ -50,13 +53,13 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
         std::memcpy(&r2, data + ((q + 2 * s) >> 32), 4);
         std::memcpy(&r3, data + ((q + 3 * s) >> 32), 4);
         const v128_t pair = wasm_i32x4_make(r0, r1, r2, r3);
-        const v128_t shifted = wasm_i32x4_shl(pair, 16);
-        const v128_t d = wasm_i32x4_sub(wasm_i32x4_shr(pair, 16), wasm_i32x4_shr(shifted, 16));
+        // d = s1 - s0 and s0 x 64 by dot products of the pair (s0, s1).
+        const v128_t d = wasm_i32x4_dot_i16x8(pair, differenceWeights);
         const v128_t f = wasm_u32x4_shr(fraction, 1);
         // (d x f) >> 25 fits 32 bits: the low halves of the shifted products.
         const v128_t low = wasm_u64x2_shr(wasm_i64x2_extmul_low_i32x4(d, f), 25);
         const v128_t high = wasm_u64x2_shr(wasm_i64x2_extmul_high_i32x4(d, f), 25);
-        const v128_t x = wasm_i32x4_add(wasm_i32x4_shr(shifted, 10), wasm_i32x4_shuffle(low, high, 0, 2, 4, 6));
+        const v128_t x = wasm_i32x4_add(wasm_i32x4_dot_i16x8(pair, baseWeights), wasm_i32x4_shuffle(low, high, 0, 2, 4, 6));
 
         v128_t rl, rr;
         if constexpr (Whole) {

@@ -53,6 +53,9 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
     const __m128i lowHalves = _mm_set1_epi32(0xFFFF);
     const __m128i seven = _mm_set1_epi32(127);
     const __m128i half = _mm_set1_epi32(64);
+    // Weights for each pair (s0, s1) in 16-bit halves: (-1, 1) and (64, 0).
+    const __m128i differenceWeights = _mm_set1_epi32(0x0001FFFF);
+    const __m128i baseWeights = _mm_set1_epi32(64);
     const std::int16_t* const data = w.data;
 
     for (int g = 0; g < groups; ++g) {
@@ -64,8 +67,8 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
         std::memcpy(&r2, data + ((q + 2 * s) >> 32), 4);
         std::memcpy(&r3, data + ((q + 3 * s) >> 32), 4);
         const __m128i pair = _mm_setr_epi32(r0, r1, r2, r3);
-        const __m128i shifted = _mm_slli_epi32(pair, 16);
-        const __m128i d = _mm_sub_epi32(_mm_srai_epi32(pair, 16), _mm_srai_epi32(shifted, 16));
+        // d = s1 - s0 and s0 x 64 by multiply-adds of the pair (s0, s1).
+        const __m128i d = _mm_madd_epi16(pair, differenceWeights);
         const __m128i f = _mm_srli_epi32(fraction, 1);
         // Read unsigned, a negative d adds f x 2^32 to the product, which is f x 2^7 once shifted.
         const __m128i owed = _mm_and_si128(_mm_srai_epi32(d, 31), _mm_slli_epi32(f, 7));
@@ -77,7 +80,7 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
         const __m128i highs = _mm_castps_si128(
             _mm_shuffle_ps(_mm_castsi128_ps(even), _mm_castsi128_ps(odd), _MM_SHUFFLE(3, 1, 3, 1)));
         const __m128i product = _mm_shuffle_epi32(highs, _MM_SHUFFLE(3, 1, 2, 0));
-        const __m128i x = _mm_add_epi32(_mm_srai_epi32(shifted, 10), _mm_sub_epi32(product, owed));
+        const __m128i x = _mm_add_epi32(_mm_madd_epi16(pair, baseWeights), _mm_sub_epi32(product, owed));
         const __m128i split = _mm_or_si128(_mm_slli_epi32(_mm_srai_epi32(x, 7), 16), _mm_and_si128(x, seven));
 
         __m128i rl, rr;

@@ -43,6 +43,9 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
     const __m256i rightStep = _mm256_set1_epi32(8 * w.rightStep);
     const __m256i seven = _mm256_set1_epi32(127);
     const __m256i half = _mm256_set1_epi32(64);
+    // Weights for each pair (s0, s1) in 16-bit halves: (-1, 1) and (64, 0).
+    const __m256i differenceWeights = _mm256_set1_epi32(0x0001FFFF);
+    const __m256i baseWeights = _mm256_set1_epi32(64);
 
     const std::int16_t* const data = w.data;
 
@@ -60,13 +63,14 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
         std::memcpy(&r6, data + ((q + 6 * std::uint64_t(s)) >> 32), 4);
         std::memcpy(&r7, data + ((q + 7 * std::uint64_t(s)) >> 32), 4);
         const __m256i pair = _mm256_set_epi32(r7, r6, r3, r2, r5, r4, r1, r0);
-        const __m256i shifted = _mm256_slli_epi32(pair, 16);
-        const __m256i d = _mm256_sub_epi32(_mm256_srai_epi32(pair, 16), _mm256_srai_epi32(shifted, 16));
+        // d = s1 - s0 and s0 x 64 by multiply-adds of the pair, which leave the shift units to
+        // the rest (they are what the loop waits on).
+        const __m256i d = _mm256_madd_epi16(pair, differenceWeights);
         const __m256i f = _mm256_srli_epi32(fraction, 1);
         // (d x f) >> 25 fits 32 bits: the even lanes shifted down, the odd ones up into place.
         const __m256i even = _mm256_srli_epi64(_mm256_mul_epi32(d, f), 25);
         const __m256i odd = _mm256_slli_epi64(_mm256_mul_epi32(_mm256_srli_epi64(d, 32), _mm256_srli_epi64(f, 32)), 7);
-        const __m256i x = _mm256_add_epi32(_mm256_srai_epi32(shifted, 10), _mm256_blend_epi32(even, odd, 0xAA));
+        const __m256i x = _mm256_add_epi32(_mm256_madd_epi16(pair, baseWeights), _mm256_blend_epi32(even, odd, 0xAA));
 
         __m256i rl, rr;
         if constexpr (Whole) {
