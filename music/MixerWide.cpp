@@ -63,8 +63,7 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
         std::memcpy(&r6, data + ((q + 6 * std::uint64_t(s)) >> 32), 4);
         std::memcpy(&r7, data + ((q + 7 * std::uint64_t(s)) >> 32), 4);
         const __m256i pair = _mm256_set_epi32(r7, r6, r3, r2, r5, r4, r1, r0);
-        // d = s1 - s0 and s0 x 64 by multiply-adds of the pair, which leave the shift units to
-        // the rest (they are what the loop waits on).
+        // d = s1 - s0 and s0 x 64 by multiply-adds of the pair, faster here than the shifts.
         const __m256i d = _mm256_madd_epi16(pair, differenceWeights);
         const __m256i f = _mm256_srli_epi32(fraction, 1);
         // (d x f) >> 25 fits 32 bits: the even lanes shifted down, the odd ones up into place.
