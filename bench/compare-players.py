@@ -17,14 +17,22 @@ xmp renders with linear interpolation, openmpt123 with its two-tap (linear) filt
 dithering (which adds about 9 % to its time), both at 48000 Hz like ours. ZARVIK_SIMD=sse2 (or
 --simd sse2) caps our mixer's vector path; the path used is printed.
 
-usage: bench/compare-players.py ZARVIK_XM [--rounds N] [--simd avx2|sse2|none] [--corpus DIR] [MODULE.xm ...]
+With --instructions each player renders each module once under callgrind instead (valgrind,
+also in the bench set), and the ratios are of the instructions each process ran: the same on a
+quiet machine and a busy one, where CPU time is not, but blind to what an instruction costs.
+
+usage: bench/compare-players.py ZARVIK_XM [--rounds N] [--simd avx2|sse2|none] [--corpus DIR]
+                                [--instructions [--jobs N]] [MODULE.xm ...]
 """
 import argparse
+import concurrent.futures
 import os
+import re
 import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_CORPUS = os.path.join(HERE, "..", "..", "shared", "corpus", "xm")
@@ -59,6 +67,61 @@ def run(argv, env):
     return usage.ru_utime + usage.ru_stime, written
 
 
+def count_instructions(argv, env, folder):
+    """(instructions the process ran, bytes written), from one run under callgrind."""
+    log = os.path.join(folder, "%d.log" % id(argv))
+    process = subprocess.Popen(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", "--log-file=" + log]
+                               + argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
+                               env=env)
+    written = 0
+    while True:
+        chunk = process.stdout.read(1 << 20)
+        if not chunk:
+            break
+        written += len(chunk)
+    if process.wait() != 0:
+        sys.exit("%s failed under callgrind with status %d" % (" ".join(argv), process.returncode))
+    with open(log) as f:
+        found = re.search(r"refs:\s*([\d,]+)", f.read())
+    if not found:
+        sys.exit("callgrind gave no count for " + " ".join(argv))
+    return int(found.group(1).replace(",", "")), written
+
+
+def compare_instructions(players, modules, env, jobs):
+    names = list(players)
+    ours, others = names[0], names[1:]
+    with tempfile.TemporaryDirectory(prefix="compare-players-") as folder:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+            runs = {(m, p): pool.submit(count_instructions, players[p](m), env, folder) for m in modules for p in names}
+            counts = {key: run.result() for key, run in runs.items()}
+    print("%-32s %9s %9s %9s  %-8s %-8s" % ("module (M instructions)", *names, *("x " + o for o in others)))
+    totals = {p: 0.0 for p in names}
+    ratios = {o: {} for o in others}
+    uneven = []
+    for module in modules:
+        length = {p: counts[(module, p)][1] / BYTES_PER_SECOND for p in names}
+        same = max(length.values()) - min(length.values()) <= SAME_LENGTH_SECONDS
+        if not same:
+            uneven.append("%s: %s" % (os.path.basename(module),
+                                       ", ".join("%s %.2f s" % (p, length[p]) for p in names)))
+        for p in names:
+            totals[p] += counts[(module, p)][0] * (1.0 if same else length[ours] / max(length[p], 1e-6))
+        mine = counts[(module, ours)][0] / max(length[ours], 1e-6)
+        for o in others:
+            ratios[o][module] = counts[(module, o)][0] / max(length[o], 1e-6) / max(mine, 1e-9)
+        print("%-32s %9.1f %9.1f %9.1f  %-8.2f %-8.2f%s" % (
+            os.path.basename(module)[:32], *(counts[(module, p)][0] / 1e6 for p in names),
+            *(ratios[o][module] for o in others), "" if same else "  * lengths differ"))
+    print("%-32s %9.1f %9.1f %9.1f  %-8.2f %-8.2f" % (
+        "whole corpus", *(totals[p] / 1e6 for p in names), *(totals[o] / max(totals[ours], 1e-9) for o in others)))
+    for o in others:
+        weakest = min(modules, key=lambda m: ratios[o][m])
+        print("weakest against %s: %s, %.2f" % (o, os.path.basename(weakest), ratios[o][weakest]))
+    for line in uneven:
+        print("* not the same length (ratios per second rendered): " + line)
+
+
 def spread(values):
     return "%.2f (%.2f..%.2f)" % (statistics.median(values), min(values), max(values))
 
@@ -70,6 +133,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--simd", choices=("avx2", "sse2", "none"), help="cap our mixer's vector path")
     parser.add_argument("--corpus", default=DEFAULT_CORPUS)
+    parser.add_argument("--instructions", action="store_true", help="count instructions under callgrind instead")
+    parser.add_argument("--jobs", type=int, default=1, help="callgrind runs at once (--instructions)")
     args = parser.parse_args()
 
     env = dict(os.environ)
@@ -77,7 +142,7 @@ def main():
         env["ZARVIK_SIMD"] = args.simd
     zarvik_xm = os.path.abspath(args.zarvik_xm)
     players = commands(zarvik_xm)
-    for name in ("xmp", "openmpt123"):
+    for name in ("xmp", "openmpt123") + (("valgrind",) if args.instructions else ()):
         if shutil.which(name) is None:
             sys.exit("%s is not installed (scripts/install-deps bench)" % name)
     modules = args.modules or sorted(os.path.join(args.corpus, f) for f in os.listdir(args.corpus)
@@ -85,7 +150,12 @@ def main():
     if not modules:
         sys.exit("no modules")
     version = subprocess.run([zarvik_xm, "--version"], capture_output=True, text=True, env=env).stdout.split("\n")
-    print("%s, %s, %d rounds" % (version[0], version[1] if len(version) > 1 else "mixer: ?", args.rounds))
+    mixer = version[1] if len(version) > 1 else "mixer: ?"
+    if args.instructions:
+        print("%s, %s, instructions under callgrind" % (version[0], mixer))
+        compare_instructions(players, modules, env, max(args.jobs, 1))
+        return
+    print("%s, %s, %d rounds" % (version[0], mixer, args.rounds))
 
     names = list(players)
     times = {(m, p): [] for m in modules for p in names}

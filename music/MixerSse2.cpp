@@ -4,7 +4,8 @@
 
 #include "music/Internal.h"
 
-#if defined(__SSE2__)
+// The web build has its own four-lane path (MixerSimd128.cpp).
+#if defined(__SSE2__) && !defined(__wasm_simd128__)
 #include <emmintrin.h>
 
 #include <cstring>
@@ -49,10 +50,12 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
     const __m128i rightHigh = _mm_set1_epi32(int(u32(w.right) << 16)), rightLow = _mm_set1_epi32(w.right & 0xFFFF);
     const __m128i leftStep = _mm_set1_epi32(int(4 * u32(w.leftStep)));
     const __m128i rightStep = _mm_set1_epi32(int(4 * u32(w.rightStep)));
-    const __m128i evenLanes = _mm_setr_epi32(-1, 0, -1, 0);
     const __m128i lowHalves = _mm_set1_epi32(0xFFFF);
     const __m128i seven = _mm_set1_epi32(127);
     const __m128i half = _mm_set1_epi32(64);
+    // Weights for each pair (s0, s1) in 16-bit halves: (-1, 1) and (64, 0).
+    const __m128i differenceWeights = _mm_set1_epi32(0x0001FFFF);
+    const __m128i baseWeights = _mm_set1_epi32(64);
     const std::int16_t* const data = w.data;
 
     for (int g = 0; g < groups; ++g) {
@@ -64,15 +67,20 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
         std::memcpy(&r2, data + ((q + 2 * s) >> 32), 4);
         std::memcpy(&r3, data + ((q + 3 * s) >> 32), 4);
         const __m128i pair = _mm_setr_epi32(r0, r1, r2, r3);
-        const __m128i shifted = _mm_slli_epi32(pair, 16);
-        const __m128i d = _mm_sub_epi32(_mm_srai_epi32(pair, 16), _mm_srai_epi32(shifted, 16));
+        // d = s1 - s0 and s0 x 64 by multiply-adds of the pair (s0, s1).
+        const __m128i d = _mm_madd_epi16(pair, differenceWeights);
         const __m128i f = _mm_srli_epi32(fraction, 1);
         // Read unsigned, a negative d adds f x 2^32 to the product, which is f x 2^7 once shifted.
         const __m128i owed = _mm_and_si128(_mm_srai_epi32(d, 31), _mm_slli_epi32(f, 7));
-        const __m128i even = _mm_and_si128(evenLanes, _mm_srli_epi64(_mm_mul_epu32(d, f), 25));
-        const __m128i odd = _mm_andnot_si128(
-            evenLanes, _mm_slli_epi64(_mm_mul_epu32(_mm_srli_epi64(d, 32), _mm_srli_epi64(f, 32)), 7));
-        const __m128i x = _mm_add_epi32(_mm_srai_epi32(shifted, 10), _mm_sub_epi32(_mm_or_si128(even, odd), owed));
+        // Shifted up by 7, the 64-bit products hold (d x f) >> 25 in their high halves: frames 0
+        // and 2 from the even lanes, 1 and 3 from the odd ones, gathered and put back in order.
+        const __m128i even = _mm_slli_epi64(_mm_mul_epu32(d, f), 7);
+        const __m128i odd = _mm_slli_epi64(
+            _mm_mul_epu32(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 3, 1, 1)), _mm_shuffle_epi32(f, _MM_SHUFFLE(3, 3, 1, 1))), 7);
+        const __m128i highs = _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(even), _mm_castsi128_ps(odd), _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128i product = _mm_shuffle_epi32(highs, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i x = _mm_add_epi32(_mm_madd_epi16(pair, baseWeights), _mm_sub_epi32(product, owed));
         const __m128i split = _mm_or_si128(_mm_slli_epi32(_mm_srai_epi32(x, 7), 16), _mm_and_si128(x, seven));
 
         __m128i rl, rr;
@@ -112,33 +120,56 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
     return done;
 }
 
-// Full master volume (as every render has it) scales by 32768 / 32768: the multiply is left out.
-template <bool FullVolume>
-void convert(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
-    // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, the division by 255 by
-    // its exact 32-bit reciprocal 0x80808081 / 2^39; the clamp comes first so that m <= 32767.
-    const __m128i half = _mm_set1_epi32(8160);
-    const __m128i most = _mm_set1_epi32(32767 * 255);
-    const __m128i reciprocal = _mm_set1_epi32(std::int32_t(0x80808081u));
+// m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255. With y = (|v| + 8160) >> 6,
+// below 2^26 for every v, the float product y x (1 / 255f) truncates to floor(y / 255) wherever
+// that is below 32767 and to at least 32767 above (tried for every y), so the saturating pack
+// to 16 bits finishes the clamp.
+inline __m128i quotients(__m128i v, __m128i sign) {
+    const __m128i a = _mm_sub_epi32(_mm_xor_si128(v, sign), sign);  // |INT_MIN| reads as 2^31 unsigned
+    const __m128i y = _mm_srli_epi32(_mm_add_epi32(a, _mm_set1_epi32(8160)), 6);
+    return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(y), _mm_set1_ps(1.0f / 255.0f)));
+}
+
+// Full master volume (as every render has it) scales by 32768 / 32768: the values are the
+// quotients, summed and signed in 16-bit lanes.
+void convertFull(const std::int32_t* mix, std::int16_t* out, std::uint32_t sums[2]) {
+    const __m128i leftOnes = _mm_set1_epi32(1), rightOnes = _mm_set1_epi32(1 << 16);
+    __m128i leftTotal = _mm_setzero_si128(), rightTotal = _mm_setzero_si128();
+    for (int i = 0; i < 2 * blockFrames; i += 8) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i + 4));
+        const __m128i s0 = _mm_srai_epi32(v0, 31), s1 = _mm_srai_epi32(v1, 31);
+        const __m128i m = _mm_packs_epi32(quotients(v0, s0), quotients(v1, s1));  // left, right, ...
+        leftTotal = _mm_add_epi32(leftTotal, _mm_madd_epi16(m, leftOnes));
+        rightTotal = _mm_add_epi32(rightTotal, _mm_madd_epi16(m, rightOnes));
+        const __m128i sign = _mm_packs_epi32(s0, s1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi16(_mm_xor_si128(m, sign), sign));
+    }
+    alignas(16) std::uint32_t lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), leftTotal);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 4), rightTotal);
+    sums[0] += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    sums[1] += lanes[4] + lanes[5] + lanes[6] + lanes[7];
+}
+
+// Any other master volume: the quotients clamped in 32-bit lanes, then scaled.
+void convertScaled(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
+    const __m128i most = _mm_set1_epi32(32767);
     const __m128i volume = _mm_set1_epi32(std::int32_t(masterVolume));
     __m128i total = _mm_setzero_si128();
-    const auto magnitude = [&](__m128i v, __m128i sign) {
-        const __m128i a = _mm_sub_epi32(_mm_xor_si128(v, sign), sign);  // |INT_MIN| reads as 2^31 unsigned
-        __m128i y = _mm_srli_epi32(_mm_add_epi32(a, half), 6);
-        const __m128i over = _mm_cmpgt_epi32(y, most);
-        y = _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, y));
-        const __m128i even = _mm_srli_epi64(_mm_mul_epu32(y, reciprocal), 39);
-        const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(y, 32), reciprocal), 39);
-        const __m128i m = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
-        const __m128i o = FullVolume ? m : _mm_srli_epi32(_mm_madd_epi16(m, volume), 15);
+    const auto scaled = [&](__m128i v, __m128i sign) {
+        __m128i m = quotients(v, sign);
+        const __m128i over = _mm_cmpgt_epi32(m, most);
+        m = _mm_or_si128(_mm_and_si128(over, most), _mm_andnot_si128(over, m));
+        const __m128i o = _mm_srli_epi32(_mm_madd_epi16(m, volume), 15);
         total = _mm_add_epi32(total, o);
         return _mm_sub_epi32(_mm_xor_si128(o, sign), sign);
     };
     for (int i = 0; i < 2 * blockFrames; i += 8) {
         const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i));
         const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mix + i + 4));
-        const __m128i o0 = magnitude(v0, _mm_srai_epi32(v0, 31));
-        const __m128i o1 = magnitude(v1, _mm_srai_epi32(v1, 31));
+        const __m128i o0 = scaled(v0, _mm_srai_epi32(v0, 31));
+        const __m128i o1 = scaled(v1, _mm_srai_epi32(v1, 31));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(o0, o1));
     }
     alignas(16) std::uint32_t lanes[4];
@@ -164,15 +195,15 @@ int mixFramesSse2(WideFrames& w, std::int32_t* out, int frames) {
 bool convertBlockSse2(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {
     if (masterVolume > 32768) return false;
     if (masterVolume == 32768)
-        convert<true>(mix, out, masterVolume, sums);
+        convertFull(mix, out, sums);
     else
-        convert<false>(mix, out, masterVolume, sums);
+        convertScaled(mix, out, masterVolume, sums);
     return true;
 }
 
 }  // namespace xm
 
-#else
+#elif !defined(__wasm_simd128__)
 
 namespace xm {
 bool sse2Here() { return false; }

@@ -31,11 +31,10 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
     const std::int64_t s = std::int64_t(w.step);
     const std::int64_t p = std::int64_t(w.position);
     // The fractions alone: they wrap in 32 bits as the positions carry into the whole frames.
-    const auto fractionAt = [&](int k) { return int(std::uint32_t(std::uint64_t(p) + std::uint64_t(k) * std::uint64_t(s))); };
-    __m256i fraction = _mm256_setr_epi32(fractionAt(0), fractionAt(1), fractionAt(4), fractionAt(5), fractionAt(2),
-                                         fractionAt(3), fractionAt(6), fractionAt(7));
-    const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(8 * std::uint64_t(s))));
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    __m256i fraction = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(p))),
+                                        _mm256_mullo_epi32(order, _mm256_set1_epi32(int(std::uint32_t(s)))));
+    const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(8 * std::uint64_t(s))));
     __m256i left = Whole ? _mm256_set1_epi32(w.left / 128)
                          : _mm256_add_epi32(_mm256_set1_epi32(w.left), _mm256_mullo_epi32(order, _mm256_set1_epi32(w.leftStep)));
     __m256i right = Whole ? _mm256_set1_epi32(w.right / 128)
@@ -44,6 +43,9 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
     const __m256i rightStep = _mm256_set1_epi32(8 * w.rightStep);
     const __m256i seven = _mm256_set1_epi32(127);
     const __m256i half = _mm256_set1_epi32(64);
+    // Weights for each pair (s0, s1) in 16-bit halves: (-1, 1) and (64, 0).
+    const __m256i differenceWeights = _mm256_set1_epi32(0x0001FFFF);
+    const __m256i baseWeights = _mm256_set1_epi32(64);
 
     const std::int16_t* const data = w.data;
 
@@ -61,13 +63,13 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
         std::memcpy(&r6, data + ((q + 6 * std::uint64_t(s)) >> 32), 4);
         std::memcpy(&r7, data + ((q + 7 * std::uint64_t(s)) >> 32), 4);
         const __m256i pair = _mm256_set_epi32(r7, r6, r3, r2, r5, r4, r1, r0);
-        const __m256i shifted = _mm256_slli_epi32(pair, 16);
-        const __m256i d = _mm256_sub_epi32(_mm256_srai_epi32(pair, 16), _mm256_srai_epi32(shifted, 16));
+        // d = s1 - s0 and s0 x 64 by multiply-adds of the pair, faster here than the shifts.
+        const __m256i d = _mm256_madd_epi16(pair, differenceWeights);
         const __m256i f = _mm256_srli_epi32(fraction, 1);
         // (d x f) >> 25 fits 32 bits: the even lanes shifted down, the odd ones up into place.
         const __m256i even = _mm256_srli_epi64(_mm256_mul_epi32(d, f), 25);
         const __m256i odd = _mm256_slli_epi64(_mm256_mul_epi32(_mm256_srli_epi64(d, 32), _mm256_srli_epi64(f, 32)), 7);
-        const __m256i x = _mm256_add_epi32(_mm256_srai_epi32(shifted, 10), _mm256_blend_epi32(even, odd, 0xAA));
+        const __m256i x = _mm256_add_epi32(_mm256_madd_epi16(pair, baseWeights), _mm256_blend_epi32(even, odd, 0xAA));
 
         __m256i rl, rr;
         if constexpr (Whole) {
@@ -102,6 +104,7 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
 
 // Four frames per turn in 64-bit lanes, for what is left and volumes of any size.
 __attribute__((target("avx2"))) int mixRamp4(WideFrames& w, std::int32_t* out, int frames) {
+    if (frames < 4) return 0;
     const int groups = frames / 4;
     const std::int64_t s = std::int64_t(w.step);
     const std::int64_t p = std::int64_t(w.position);
@@ -217,20 +220,19 @@ void settleAvx2(std::int32_t* mix, const std::int64_t* totals, int values) { set
 template <bool FullVolume>
 __attribute__((target("avx2"))) static void convertWide(const std::int32_t* mix, std::int16_t* out,
                                                         std::uint32_t masterVolume, std::uint32_t sums[2]) {
-    // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, the division by 255 by
-    // its exact 32-bit reciprocal 0x80808081 / 2^39; the clamp comes first so that m <= 32767.
+    // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255; the clamp comes first so
+    // that m <= 32767. For every y = (|v| + 8160) >> 6 up to 32767 x 255 (exact in a float) the
+    // product y x (1 / 255f) truncates to floor(y / 255): tried for every y.
     const __m256i half = _mm256_set1_epi32(8160);
     const __m256i most = _mm256_set1_epi32(32767 * 255);
-    const __m256i reciprocal = _mm256_set1_epi32(std::int32_t(0x80808081u));
+    const __m256 reciprocal = _mm256_set1_ps(1.0f / 255.0f);
     const __m256i volume = _mm256_set1_epi32(std::int32_t(masterVolume));
     __m256i total = _mm256_setzero_si256();
     for (int i = 0; i < 2 * blockFrames; i += 8) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mix + i));
         const __m256i a = _mm256_abs_epi32(v);  // |INT_MIN| reads as 2^31 unsigned
         const __m256i y = _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(a, half), 6), most);
-        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(y, reciprocal), 39);
-        const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(y, 32), reciprocal), 39);
-        const __m256i m = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+        const __m256i m = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(y), reciprocal));
         const __m256i o = FullVolume ? m : _mm256_srli_epi32(_mm256_mullo_epi32(m, volume), 15);
         total = _mm256_add_epi32(total, o);
         const __m256i signedOut = _mm256_sign_epi32(o, v);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -58,6 +59,32 @@ TEST(OutputConversion, FullMasterVolumePassesEveryValueUnchanged) {
 
 namespace {
 
+// Converts `mix` block by block on every path and holds each value to the one-value conversion
+// and each block's sums to the magnitudes of its sides.
+void expectBlocksAgree(const std::vector<std::int32_t>& mix, std::initializer_list<std::uint32_t> volumes) {
+    for (std::uint32_t volume : volumes) {
+        for (xm::MixPath path : xmtest::mixPaths()) {
+            for (std::size_t start = 0; start < mix.size(); start += 2 * xm::blockFrames) {
+                std::vector<std::int16_t> out(2 * xm::blockFrames);
+                std::uint32_t sums[2] = {5, 7};
+                xm::capMixPath(path);
+                xm::convertBlock(mix.data() + start, out.data(), volume, sums);
+                xm::capMixPath(xm::MixPath::avx2);
+                std::uint32_t expected[2] = {5, 7};
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    std::uint32_t magnitude;
+                    const std::int32_t v = mix[start + i];
+                    ASSERT_EQ(out[i], xm::convertSample(v, volume, magnitude))
+                        << v << " at " << volume << " on " << xm::mixPathName(path);
+                    expected[i & 1] += magnitude;
+                }
+                EXPECT_EQ(sums[0], expected[0]) << "block at " << start << " on " << xm::mixPathName(path);
+                EXPECT_EQ(sums[1], expected[1]) << "block at " << start << " on " << xm::mixPathName(path);
+            }
+        }
+    }
+}
+
 // The whole-block conversion, eight at a time where the processor allows and one by one, must
 // agree with the one-value conversion everywhere, and sum the magnitudes of each side.
 TEST(OutputConversion, BlockConversionAgreesWithTheSingleValueOne) {
@@ -72,23 +99,20 @@ TEST(OutputConversion, BlockConversionAgreesWithTheSingleValueOne) {
         seed = seed * 1664525u + 1013904223u;
         mix[i] = i < std::size(edges) ? edges[i] : std::int32_t(seed) >> (seed % 8);
     }
-    for (std::uint32_t volume : {32768u, 16423u, 1u, 0u, 20000u}) {
-        for (xm::MixPath path : xmtest::mixPaths()) {
-            std::vector<std::int16_t> out(mix.size());
-            std::uint32_t sums[2] = {5, 7};
-            xm::capMixPath(path);
-            xm::convertBlock(mix.data(), out.data(), volume, sums);
-            xm::capMixPath(xm::MixPath::avx2);
-            std::uint32_t expected[2] = {5, 7};
-            for (std::size_t i = 0; i < mix.size(); ++i) {
-                std::uint32_t magnitude;
-                ASSERT_EQ(out[i], xm::convertSample(mix[i], volume, magnitude)) << mix[i] << " at " << volume;
-                expected[i & 1] += magnitude;
-            }
-            EXPECT_EQ(sums[0], expected[0]);
-            EXPECT_EQ(sums[1], expected[1]);
-        }
+    expectBlocksAgree(mix, {32768u, 16423u, 1u, 0u, 20000u});
+}
+
+// The vector paths divide by 255 with a float product; its truncation must land on the right
+// side of every step of the output: each value's last accumulator and the next one's first, both
+// signs, through the clamp at 32767 and a little past it.
+TEST(OutputConversion, BlockConversionRoundsEveryOutputStepAsTheSingleValueOne) {
+    std::vector<std::int32_t> mix;
+    for (std::int32_t m = 1; m <= 32800; ++m) {
+        const std::int32_t first = m * 16320 - 8160;  // rounds up to m
+        for (std::int32_t v : {first - 1, first, -(first - 1), -first}) mix.push_back(v);
     }
+    mix.resize((mix.size() + 2 * xm::blockFrames - 1) / (2 * xm::blockFrames) * (2 * xm::blockFrames), 0);
+    expectBlocksAgree(mix, {32768u, 20000u});
 }
 
 }  // namespace
