@@ -82,14 +82,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageSongPosition() { return 
 
 // The show as the viewer's test build notes it, for the page's tests: frames drawn, whether the
 // document shows, is gliding or scrolls by itself, the screen row of line 0's top, the flash's
-// opacity in tenths (-1: none), and the document's lines. Valid until the next call.
+// opacity in tenths (-1: none), the document's lines, and whether a selection stands. Valid until
+// the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zarvikPageView() {
-    static char text[160];
+    static char text[200];
     const scene::SceneState& s = scene::state();
     const int flash = s.flash != nullptr && s.flash->active ? static_cast<int>(s.flash->alpha * 10) : -1;
-    std::snprintf(text, sizeof text, "{\"frames\":%ld,\"shown\":%d,\"gliding\":%d,\"auto\":%d,\"top\":%d,\"flash\":%d,\"lines\":%lu}",
+    const bool selection = application != nullptr && application->requests.selectionStanding.load();
+    std::snprintf(text, sizeof text,
+                  "{\"frames\":%ld,\"shown\":%d,\"gliding\":%d,\"auto\":%d,\"top\":%d,\"flash\":%d,\"lines\":%lu,"
+                  "\"selection\":%d}",
                   frames, s.view.textShown ? 1 : 0, s.view.scrollEasing ? 1 : 0, s.view.autoScroll ? 1 : 0,
-                  static_cast<int>(std::floor(s.view.scrollY)), flash, static_cast<unsigned long>(documentLineCount()));
+                  static_cast<int>(std::floor(s.view.scrollY)), flash, static_cast<unsigned long>(documentLineCount()),
+                  selection ? 1 : 0);
     return text;
 }
 

@@ -230,6 +230,25 @@ test("the show in the page", async (t) => {
     assert.ok(tops.every((top, i) => i == 0 || top <= tops[i - 1]), `the glide went back: ${tops}`);
     await showsOnlyTheBar(browser);
   });
+
+  await t.test("dragging over the text selects it, Ctrl+C copies it and Escape clears it", async () => {
+    const { top } = await view(browser);
+    // The clipboard as the page's script reaches it, kept by the test.
+    await browser.evaluate("navigator.clipboard.writeText = (text) => { window.copied = text; return Promise.resolve(); }");
+    // Across the bar's first cells, from the left margin.
+    const y = top + 4;
+    await browser.page("Input.dispatchMouseEvent", { type: "mousePressed", x: 10, y, button: "left", clickCount: 1 });
+    for (const x of [30, 60, 70])
+      await browser.page("Input.dispatchMouseEvent", { type: "mouseMoved", x, y, button: "left", buttons: 1 });
+    await browser.page("Input.dispatchMouseEvent", { type: "mouseReleased", x: 70, y, button: "left", clickCount: 1 });
+    await waitFor("a selection", async () => (await view(browser)).selection == 1);
+    for (const type of ["rawKeyDown", "keyUp"])
+      await browser.page("Input.dispatchKeyEvent", { type, key: "c", windowsVirtualKeyCode: 67, modifiers: 2 });
+    const copied = await waitFor("the copy", () => browser.evaluate("window.copied"));
+    assert.match(copied, /^\u2588{8,12}$/);
+    await press(browser, "Escape");
+    await waitFor("the selection cleared", async () => (await view(browser)).selection == 0);
+  });
 });
 
 test("pages of one's own", async (t) => {
