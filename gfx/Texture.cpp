@@ -29,7 +29,7 @@ int builderSide(int side) {
 // Level 0 alone, in RGB order, for a GL without the mipmap builder, BGR uploads or GL_CLAMP. With
 // nearest filtering no other level is ever sampled. A side that is no power of two is scaled as
 // the builder scales it: each texel the average of the source pixels under it, weighted by how much
-// of each it covers.
+// of each it covers, cut down to a whole level.
 void uploadLevelZero(const void* pixels, int width, int height) {
     const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
     const auto* bgr = static_cast<const unsigned char*>(pixels);
@@ -52,7 +52,7 @@ void uploadLevelZero(const void* pixels, int width, int height) {
                 }
             }
             unsigned char* out = &rgb[static_cast<std::size_t>(y) * outRow + static_cast<std::size_t>(x) * 3];
-            for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>(std::min(255.0f, sum[c] / (sx * sy) + 0.5f));
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>(std::min(255.0f, sum[c] / (sx * sy)));
         }
     }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
