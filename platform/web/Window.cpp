@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 
 namespace platform {
 
@@ -78,8 +77,8 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* mouse, void*) {
 }
 
 // clang-format off
-// A file dropped onto the page: its bytes go to a file of the page's own file system, whose path
-// the drop then carries, as a native drop carries the dropped file's.
+// A file dropped onto the page (the first, when several were): its bytes go to a file of the page's
+// own file system, whose path the drop then carries, as a native drop carries the dropped file's.
 EM_JS(void, zarvikWebListenForDrops, (), {
     var page = document.documentElement;
     page.addEventListener("dragover", function(event) { event.preventDefault(); });
@@ -92,10 +91,7 @@ EM_JS(void, zarvikWebListenForDrops, (), {
             var bytes = new Uint8Array(buffer);
             var at = _malloc(Math.max(bytes.length, 1));
             HEAPU8.set(bytes, at);
-            var nameBytes = lengthBytesUTF8(file.name) + 1, nameAt = _malloc(nameBytes);
-            stringToUTF8(file.name, nameAt, nameBytes);
-            _zarvikWebDrop(nameAt, at, bytes.length);
-            _free(nameAt);
+            _zarvikWebDrop(at, bytes.length);
             _free(at);
         });
     });
@@ -119,7 +115,9 @@ Window* createWindow(const char*, int width, int height, bool) {
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
         emscripten_set_wheel_callback(canvas, nullptr, EM_FALSE, onWheel);
         emscripten_set_mousedown_callback(canvas, nullptr, EM_FALSE, onMouse);
-        emscripten_set_mousemove_callback(canvas, nullptr, EM_FALSE, onMouse);
+        // Moves anywhere, for a drag that leaves the canvas: the canvas covers the page from its
+        // top left, so the page's coordinates are the canvas's.
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
         emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onMouse);
         zarvikWebListenForDrops();
     }
@@ -156,18 +154,16 @@ bool releaseDeviceContext(Window*, void*) { return true; }
 
 }  // namespace platform
 
-// The page's drop listener: `name` is the dropped file's name, `bytes` its contents.
-extern "C" EMSCRIPTEN_KEEPALIVE void zarvikWebDrop(const char* name, const unsigned char* bytes, unsigned size) {
-    // Kept in a folder of the page's memory; a later drop of the same name replaces the file.
-    std::string base = name != nullptr ? name : "";
-    std::replace(base.begin(), base.end(), '/', '_');
-    if (base.empty() || base == "." || base == "..") base = "dropped";
-    const std::string path = "/tmp/" + base;
-    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+// The page's drop listener: `bytes` are the dropped file's contents. The document is read by its
+// bytes alone, so the file keeps one name in the page's memory: each drop replaces the last, as
+// a newer drop replaces one not yet shown, and the page holds one dropped file at most.
+extern "C" EMSCRIPTEN_KEEPALIVE void zarvikWebDrop(const unsigned char* bytes, unsigned size) {
+    const char* const path = "/tmp/dropped";
+    if (std::FILE* file = std::fopen(path, "wb")) {
         const bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;
         if (std::fclose(file) == 0 && written) {
             platform::WindowEvent event{platform::WindowEvent::Drop};
-            event.path = path.c_str();
+            event.path = path;
             platform::deliver(event);
         }
     }
