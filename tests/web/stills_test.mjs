@@ -1,7 +1,8 @@
 // The page's drawing held to the native viewer's: the scene at the same fixed moments (the
 // scene stills, tests/web/stills) drawn by the build machine's GL into PPM files and by the page's
 // GL (WebGL under the fixed-function emulation, in headless chromium from file://), then compared
-// pixel by pixel.
+// pixel by pixel. The page's stills are read back from its GL, and the browser's screenshot of the
+// page is held to the last of them: what the page shows is what was read.
 //
 // The tolerance, where the emulation rounds differently: blending in the browser's rasterizer may
 // land one step off (the ribbons' half-transparent black over the backdrop, the text added on top),
@@ -18,6 +19,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { Browser, waitFor } from "./Browser.mjs";
+import { decodePng } from "./Png.mjs";
 
 const [stillsPage, nativeStills] = process.argv.slice(2);
 const width = 720, height = 480;
@@ -61,6 +63,7 @@ test("the page draws the scene's stills as the native viewer does", async (t) =>
   if (pageHour != nativeHour) nativeHour = drawNatively(folder);
   assert.equal(pageHour, nativeHour, "an hour passed between the two drawings twice");
 
+  let last = null;
   for (let i = 0; i < count; ++i) {
     const name = await browser.evaluate(`Module.UTF8ToString(Module._stillName(${i}))`);
     const data = await browser.evaluate(`(() => {
@@ -70,6 +73,7 @@ test("the page draws the scene's stills as the native viewer does", async (t) =>
       return btoa(text);
     })()`);
     const page = Buffer.from(data, "base64");
+    last = page;
     writeFileSync(join(folder, `${name}-page.ppm`), Buffer.concat([Buffer.from(`P6\n${width} ${height}\n255\n`), page]));
     const native = readFileSync(join(folder, `${name}.ppm`)).subarray(-width * height * 3);
     const { same, close, far } = compare(page, native);
@@ -80,5 +84,10 @@ test("the page draws the scene's stills as the native viewer does", async (t) =>
     assert.ok(far <= 0.001 * width * height, summary);
     if (beforeTheReveal.has(name)) assert.ok(same >= 0.999, summary);
   }
+  // The canvas shows the last still once the browser has drawn the page after the program's start.
+  await waitFor("the screenshot to show the last still", async () => {
+    const shot = decodePng(await browser.screenshot());
+    return shot.width == width && shot.height == height && compare(shot.rgb, last).same == 1;
+  });
   passed = true;
 });
