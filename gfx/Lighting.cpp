@@ -40,8 +40,9 @@ Color4 litColor(const GLfloat (&m)[16], const float (&normal)[3], Color4 color) 
     // The normal goes by the inverse transpose of the modelview's upper 3 x 3, not renormalised.
     const float a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6], i = m[10];
     const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    if (det == 0) return {clamp01(color.r * kept.ambient[0]), clamp01(color.g * kept.ambient[1]),
-                          clamp01(color.b * kept.ambient[2]), clamp01(color.a)};
+    if (det == 0)
+        return {clamp01(color.r * kept.ambient[0]), clamp01(color.g * kept.ambient[1]),
+                clamp01(color.b * kept.ambient[2]), clamp01(color.a)};
     // Rows of the inverse's transpose are the cofactors over the determinant.
     const float x = normal[0], y = normal[1], z = normal[2];
     const float nx = ((e * i - f * h) * x + (f * g - d * i) * y + (d * h - e * g) * z) / det;

@@ -15,7 +15,7 @@ namespace gfx {
 
 namespace {
 
-constexpr GLenum bgrFormat = 0x80E0;  // GL_BGR_EXT: the bitmap's own byte order
+constexpr GLenum bgrFormat = 0x80E0;   // GL_BGR_EXT: the bitmap's own byte order
 constexpr GLint clampToEdge = 0x812F;  // GL_CLAMP_TO_EDGE: GL_CLAMP's texels under nearest filtering
 
 // The size the mipmap builder gives a side: the power of two nearest on a doubling scale (from one
@@ -31,10 +31,13 @@ int builderSide(int side) {
 // the builder scales it: each texel the average of the source pixels under it, weighted by how much
 // of each it covers, cut down to a whole level.
 void uploadLevelZero(const void* pixels, int width, int height) {
+    // The builder makes nothing of an empty picture either; the texture stays incomplete.
+    if (width <= 0 || height <= 0) return;
     const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
     const auto* bgr = static_cast<const unsigned char*>(pixels);
     const int w = builderSide(width), h = builderSide(height);
-    const float sx = static_cast<float>(width) / static_cast<float>(w), sy = static_cast<float>(height) / static_cast<float>(h);
+    const float sx = static_cast<float>(width) / static_cast<float>(w),
+                sy = static_cast<float>(height) / static_cast<float>(h);
     // Rows of three bytes a texel, padded to four bytes as the unpack alignment expects.
     const std::size_t outRow = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t{3};
     std::vector<unsigned char> rgb(outRow * static_cast<std::size_t>(h));
@@ -46,7 +49,8 @@ void uploadLevelZero(const void* pixels, int width, int height) {
             for (int j = static_cast<int>(y0); j < height && static_cast<float>(j) < y1; ++j) {
                 const float cy = std::min(y1, static_cast<float>(j + 1)) - std::max(y0, static_cast<float>(j));
                 for (int i = static_cast<int>(x0); i < width && static_cast<float>(i) < x1; ++i) {
-                    const float cover = cy * (std::min(x1, static_cast<float>(i + 1)) - std::max(x0, static_cast<float>(i)));
+                    const float cover =
+                        cy * (std::min(x1, static_cast<float>(i + 1)) - std::max(x0, static_cast<float>(i)));
                     const unsigned char* p = bgr + static_cast<std::size_t>(j) * row + static_cast<std::size_t>(i) * 3;
                     for (int c = 0; c < 3; ++c) sum[c] += cover * static_cast<float>(p[2 - c]);
                 }

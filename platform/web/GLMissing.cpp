@@ -16,5 +16,4 @@ void glLightf(GLenum, GLenum, GLfloat) {}
 void glPushAttrib(GLbitfield) {}
 void glPopAttrib() {}
 GLint gluBuild2DMipmaps(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) { return GLU_INVALID_OPERATION; }
-
 }

@@ -23,7 +23,8 @@ void setOwnPage(const unsigned char* bytes, std::size_t size) {
 std::int64_t ownProgramSize() { return given ? static_cast<std::int64_t>(ownPage.size()) : -1; }
 
 bool readOwnProgram(std::int64_t offset, void* destination, std::size_t size) {
-    if (offset < 0 || static_cast<std::uint64_t>(offset) > ownPage.size() || size > ownPage.size() - offset) return false;
+    if (offset < 0 || static_cast<std::uint64_t>(offset) > ownPage.size() || size > ownPage.size() - offset)
+        return false;
     if (size != 0) std::memcpy(destination, ownPage.data() + offset, size);
     return true;
 }

@@ -72,7 +72,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zarvikPageLoadPayload(const unsigned char* b
 }
 
 // The carried document's size in bytes (0: none), and the title of the song that plays.
-extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageDocumentSize() { return std::uint32_t(start.document.packedSize); }
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageDocumentSize() {
+    return std::uint32_t(start.document.packedSize);
+}
 extern "C" EMSCRIPTEN_KEEPALIVE const char* zarvikPageSongTitle() { return xmGetTitle(); }
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageMuted() { return xmGetMute(); }
 

@@ -25,8 +25,8 @@ Window theWindow;
 
 // The keys the program knows, the browser's default action withheld: a page's PageDown, Space or
 // F1 would scroll or open help behind the show, and F11 is the program's own request for full screen.
-constexpr int ownKeys[] = {vk::Escape, vk::PageUp, vk::PageDown, vk::Up, vk::Down, vk::Space, vk::M,
-                           vk::F1, vk::F2, vk::F11};
+constexpr int ownKeys[] = {vk::Escape, vk::PageUp, vk::PageDown, vk::Up, vk::Down,
+                           vk::Space,  vk::M,      vk::F1,       vk::F2, vk::F11};
 
 bool deliver(const WindowEvent& event) {
     return theWindow.handler != nullptr && theWindow.handler->onWindowEvent(event);

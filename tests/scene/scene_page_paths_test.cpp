@@ -38,8 +38,10 @@ struct Moment {
 // Before the reveal and its cross-fade; the revealed scene scrolling by itself, under F1's flash,
 // and scrolled by hand with automatic scrolling off (no auto-scroll label).
 const Moment moments[] = {
-    {"backdrop", 30, false, 0, 0},      {"crossfade", 40, false, platform::vk::F1, 0},
-    {"revealed", 45, true, 0, 1},       {"flash", 8, true, platform::vk::F1, 1},
+    {"backdrop", 30, false, 0, 0},
+    {"crossfade", 40, false, platform::vk::F1, 0},
+    {"revealed", 45, true, 0, 1},
+    {"flash", 8, true, platform::vk::F1, 1},
     {"scrolled", 20, true, platform::vk::F2, -333},
 };
 
