@@ -134,6 +134,23 @@ void GLWindow::run() {
     }
 }
 
+void GLWindow::openForCaller() {
+    createWindow();
+    hdc = platform::getDeviceContext(hwnd);
+    platform::setWindowHandler(hwnd, &procedure_);
+    platform::showWindow(hwnd);
+    running = true;
+    setupContext();
+    rendering = true;
+    glReady = true;
+}
+
+void GLWindow::frameByCaller(double dt) {
+    serveRequests();
+    update(dt);
+    platform::swapBuffers(hwnd);
+}
+
 void GLWindow::stopRenderThread() {
     rendering = false;
     try {

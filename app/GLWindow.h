@@ -36,6 +36,13 @@ public:
     // the program is over, with the window destroyed and the display mode put back.
     void run();
 
+    // Where there are no threads (a page): opens the window and sets the context up on the
+    // calling thread, whose caller then runs frameByCaller once for every frame the browser offers,
+    // with the seconds measured since the last. Events reach the window between frames, from the
+    // browser. A page cannot close itself: a request to end (Escape) only lowers `running`.
+    void openForCaller();
+    void frameByCaller(double dt);
+
     // Render thread (the thread body in RenderThread.cpp calls them).
     void setupContext();
     void releaseContext();

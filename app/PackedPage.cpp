@@ -71,7 +71,13 @@ std::string templatePath() {
     std::error_code failed;
     const std::filesystem::path self = std::filesystem::canonical(std::u8string(own.begin(), own.end()), failed);
     const std::filesystem::path bin = failed ? std::filesystem::path(".") : self.parent_path();
-    const std::u8string page = (bin / ".." / "share" / "zarvik-reader" / "zarvik-reader.html").lexically_normal().u8string();
+    const std::filesystem::path share = std::filesystem::path("share") / "zarvik-reader" / "zarvik-reader.html";
+    // Beside the program's folder (bin/ and share/ of a prefix), else in it (a Windows installation
+    // keeps its programs in its top folder); the first is named when neither is there.
+    const std::filesystem::path beside = (bin / ".." / share).lexically_normal(), within = (bin / share).lexically_normal();
+    const std::u8string page = !std::filesystem::exists(beside, failed) && std::filesystem::exists(within, failed)
+                                   ? within.u8string()
+                                   : beside.u8string();
     return std::string(page.begin(), page.end());
 }
 

@@ -12,7 +12,8 @@ constexpr const char* payloadOpen = "<script id=\"zarvik-payload\" type=\"applic
 constexpr const char* payloadClose = "</script>";
 
 bool isPagePath(const std::string& out);
-// ZARVIK_WEB_PAGE when set, else share/zarvik-reader/zarvik-reader.html beside the installed program.
+// ZARVIK_WEB_PAGE when set, else share/zarvik-reader/zarvik-reader.html beside the installed program's
+// folder, or else in it when only that one exists.
 std::string templatePath();
 // The template with `payload` in its payload element, in place of what it held; false with a
 // one-line `error` when the template cannot be read or has no payload element.

@@ -53,7 +53,8 @@ constexpr Option options[] = {
          const std::string text = value;
          o.scale = text.size() == 1 && text[0] >= '1' && text[0] <= '8' ? text[0] - '0' : -1;
      }},
-    {"--pack", nullptr, "OUT", 0, packLine, "write OUT: this program with the document and song below inside",
+    {"--pack", nullptr, "OUT", 0, packLine,
+     "write OUT: this program, or for OUT.html a web page, with the document and song below inside",
      [](StartOptions& o, const char* value) { o.packOut = value; }},
     {"--document", nullptr, "FILE.nfo", 0, packLine, "with --pack: the document shown without FILE or readme.nfo",
      [](StartOptions& o, const char* value) { o.packDocument = value; }},

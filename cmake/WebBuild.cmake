@@ -2,8 +2,11 @@
 include(${CMAKE_CURRENT_LIST_DIR}/HostTools.cmake)
 
 # The build machine's viewer too: its --pack OUT.html writes the pages the tests open.
+# And the scene's stills, which the page's GL is held to.
 set(ZARVIK_HOST_VIEWER ${ZARVIK_HOST_BINARY_DIR}/bin/zarvik-reader)
-zarvik_add_host_tools(zarvik-reader)
+set(ZARVIK_HOST_STILLS ${ZARVIK_HOST_BINARY_DIR}/bin/zarvik-scene-stills)
+set(ZARVIK_HOST_CMAKE_ARGS -DZARVIK_SCENE_STILLS=ON)
+zarvik_add_host_tools(zarvik-reader zarvik-scene-stills)
 
 # The application reports errors by exceptions, which emscripten leaves off unless asked.
 add_compile_options(-fexceptions)

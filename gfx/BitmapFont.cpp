@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/GLContext.h"
+
 namespace gfx {
 
 namespace {
@@ -10,7 +12,10 @@ constexpr int spaceByte = 32;
 }  // namespace
 
 BitmapFont::BitmapFont(int atlasWidth, float overlap)
-    : base(glGenLists(glyphCount)), advance(8.0f - overlap), cells() {
+    : base(platform::glFeatures().displayLists ? glGenLists(glyphCount) : 0),
+      advance(8.0f - overlap),
+      cells(),
+      lists(platform::glFeatures().displayLists) {
     const float s = 8.0f / static_cast<float>(atlasWidth);
     const int n = atlasWidth / 8;
     int c = 0;
@@ -21,10 +26,11 @@ BitmapFont::BitmapFont(int atlasWidth, float overlap)
             cell.listed = true;
             if (c == spaceByte) {
                 // The space only advances; its atlas cell is passed over.
+                ++c;
+                if (!lists) continue;
                 glNewList(base + spaceByte, GL_COMPILE);
                 glTranslatef(advance, 0.0f, 0.0f);
                 glEndList();
-                ++c;
                 continue;
             }
             cell.quad = true;
@@ -32,6 +38,10 @@ BitmapFont::BitmapFont(int atlasWidth, float overlap)
             cell.t0 = j * s;
             cell.s1 = (k + 1) * s;
             cell.t1 = (j + 1) * s;
+            if (!lists) {
+                ++c;
+                continue;
+            }
             glNewList(base + c, GL_COMPILE);
             glBegin(GL_QUADS);
             glTexCoord2f(cell.s0, cell.t0);
@@ -50,9 +60,12 @@ BitmapFont::BitmapFont(int atlasWidth, float overlap)
     }
 }
 
-BitmapFont::~BitmapFont() { glDeleteLists(base, glyphCount); }
+BitmapFont::~BitmapFont() {
+    if (lists) glDeleteLists(base, glyphCount);
+}
 
 void BitmapFont::drawText(const char* text) const {
+    if (!lists) return;
     glListBase(base);
     glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
 }

@@ -32,6 +32,9 @@ public:
     GLuint base;  // the list of byte value c is base + c
     GLfloat advance;  // units each listed byte moves the origin along x
     GlyphCell cells[glyphCount];  // indexed by byte value; the lists are compiled from these
+    // Where the GL has no display lists, only the cells are made (the text batch draws from
+    // them) and drawText draws nothing.
+    bool lists;
 };
 
 }  // namespace gfx

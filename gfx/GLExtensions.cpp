@@ -30,6 +30,8 @@ bool fetchBufferEntryPoints() {
     all &= fetch(glGenBuffersARB, "glGenBuffersARB");
     all &= fetch(glBufferDataARB, "glBufferDataARB");
     all &= fetch(glBufferSubDataARB, "glBufferSubDataARB");
+    // A GL without mapping gets its buffers rewritten whole instead (the meshes ask glFeatures).
+    if (!platform::glFeatures().bufferMapping) return all;
     all &= fetch(glMapBufferARB, "glMapBufferARB");
     all &= fetch(glUnmapBufferARB, "glUnmapBufferARB");
     return all;

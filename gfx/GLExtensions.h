@@ -18,8 +18,8 @@ extern PFNGLMAPBUFFERARBPROC glMapBufferARB;
 extern PFNGLUNMAPBUFFERARBPROC glUnmapBufferARB;
 
 // Fetches the seven entry points in the order above through the platform layer, with the GL
-// context current. False when any of them came back null (the caller treats that like the
-// missing extension).
+// context current (the last two only where the GL maps buffers). False when any of them came
+// back null (the caller treats that like the missing extension).
 bool fetchBufferEntryPoints();
 
 }  // namespace gfx

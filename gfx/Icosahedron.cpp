@@ -2,7 +2,11 @@
 #include "gfx/Icosahedron.h"
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
+
+#include "gfx/Lighting.h"
+#include "platform/GLContext.h"
 
 namespace gfx {
 
@@ -51,11 +55,35 @@ Icosahedron::Icosahedron(Color4 first, Color4 second) : Mesh(GL_TRIANGLES, Posit
         const Color4 color = face % 2 == 1 ? first : second;
         for (unsigned char corner : faces[face]) records.push_back(record(vertices[corner], color));
     }
+    if (!platform::glFeatures().fixedFunctionLighting) {
+        format = PositionColor;
+        for (const PositionNormalColorRecord& r : records) lit_.push_back({r.x, r.y, r.z, r.color});
+        unlit_ = std::move(records);
+        vertexBuffer = std::make_unique<VertexBuffer>(static_cast<int>(lit_.size()), lit_.data(), GL_DYNAMIC_DRAW_ARB);
+        return;
+    }
     vertexBuffer = std::make_unique<VertexBuffer>(static_cast<int>(records.size()), records.data(),
                                                   GL_STATIC_DRAW_ARB);
 }
 
+void Icosahedron::lightOnCpu() {
+    GLfloat modelview[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    for (std::size_t k = 0; k < unlit_.size(); ++k) {
+        const PositionNormalColorRecord& r = unlit_[k];
+        lit_[k].color = litColor(modelview, {r.nx, r.ny, r.nz}, r.color);
+    }
+    glBufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, static_cast<GLsizeiptrARB>(lit_.size() * sizeof(PositionColorRecord)),
+                       lit_.data());
+}
+
 void Icosahedron::draw() {
+    // Lit here already: the GL's own lighting stays out of it.
+    const bool cpuLit = !unlit_.empty() && glIsEnabled(GL_LIGHTING);
+    if (cpuLit) {
+        lightOnCpu();
+        glDisable(GL_LIGHTING);
+    }
     // The faces are wound counter-clockwise from outside, so under the clockwise front-face rule
     // the near side counts as back faces: culling front faces draws it first.
     glDisable(GL_DEPTH_TEST);
@@ -68,6 +96,7 @@ void Icosahedron::draw() {
     Mesh::draw();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+    if (cpuLit) glEnable(GL_LIGHTING);
 }
 
 }  // namespace gfx

@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include "gfx/Texture.h"
+
 namespace gfx {
 
 void setInitialState() {
@@ -18,6 +20,7 @@ void setInitialState() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearDepth(1.0);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    unbindTexture();
 }
 
 }  // namespace gfx

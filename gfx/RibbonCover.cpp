@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gfx/RibbonWave.h"
+#include "platform/GLContext.h"
 
 namespace gfx {
 
@@ -32,16 +33,16 @@ RibbonCover::RibbonCover(int length, float step, float height, float amplitude, 
     }
     vertexBuffer = std::make_unique<VertexBuffer>(static_cast<int>(records.size()), records.data(),
                                                   GL_DYNAMIC_DRAW_ARB);
+    if (!platform::glFeatures().bufferMapping) shadow_ = std::move(records);
 }
 
 void RibbonCover::update(float phase) {
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer->id);
-    auto* records = static_cast<PositionColorRecord*>(glMapBufferARB(GL_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB));
-    if (records == nullptr) return;
-    // Edge record 2 k stands for the ribbon's top record 2 k.
-    for (int i = 0; i + rectangleRecords < vertexBuffer->count; i += 2)
-        records[rectangleRecords + i].y = ribbonTop(phase, i, amplitude, height);
-    glUnmapBufferARB(GL_ARRAY_BUFFER_ARB);
+    rewrite(shadow_, [&](PositionColorRecord* records) {
+        // Edge record 2 k stands for the ribbon's top record 2 k.
+        for (int i = 0; i + rectangleRecords < vertexBuffer->count; i += 2)
+            records[rectangleRecords + i].y = ribbonTop(phase, i, amplitude, height);
+    });
 }
 
 void RibbonCover::draw() {

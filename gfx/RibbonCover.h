@@ -23,6 +23,9 @@ public:
 
     float height, amplitude;
     float seam;  // y of the rectangle's top edge, a whole number
+
+private:
+    std::vector<PositionColorRecord> shadow_;  // the records, where the GL cannot map the buffer
 };
 
 }  // namespace gfx

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gfx/RibbonWave.h"
+#include "platform/GLContext.h"
 
 namespace gfx {
 
@@ -16,14 +17,14 @@ RibbonMesh::RibbonMesh(int length, float step, float height, float amplitude, Co
     }
     vertexBuffer = std::make_unique<VertexBuffer>(static_cast<int>(records.size()), records.data(),
                                                   GL_DYNAMIC_DRAW_ARB);
+    if (!platform::glFeatures().bufferMapping) shadow_ = std::move(records);
 }
 
 void RibbonMesh::update(float phase) {
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer->id);
-    auto* records = static_cast<PositionColorRecord*>(glMapBufferARB(GL_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB));
-    if (records == nullptr) return;
-    for (int i = 0; i < vertexBuffer->count; i += 2) records[i].y = ribbonTop(phase, i, amplitude, height);
-    glUnmapBufferARB(GL_ARRAY_BUFFER_ARB);
+    rewrite(shadow_, [&](PositionColorRecord* records) {
+        for (int i = 0; i < vertexBuffer->count; i += 2) records[i].y = ribbonTop(phase, i, amplitude, height);
+    });
 }
 
 }  // namespace gfx

@@ -18,6 +18,9 @@ public:
 
     float height;     // rest y of the waving edge
     float amplitude;  // the edge swings amplitude / 2 either way
+
+private:
+    std::vector<PositionColorRecord> shadow_;  // the records, where the GL cannot map the buffer
 };
 
 }  // namespace gfx

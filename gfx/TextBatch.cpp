@@ -13,6 +13,7 @@
 #include "gfx/TextBatch.h"
 
 #include "gfx/GLExtensions.h"
+#include "platform/GLContext.h"
 
 #include <vector>
 
@@ -47,6 +48,7 @@ TextBatch::TextBatch(const BitmapFont& font)
     tested.vertices.reset(new Vertex[capacity * 4]);
     depthFree.vertices.reset(new Vertex[capacity * 4]);
     depthFree.depthFree = true;
+    if (!platform::glFeatures().boundIndicesForClientArrays) clientCorners = cornerIndices();
 }
 
 void TextBatch::begin(float depthSetLeftOf) {
@@ -123,7 +125,8 @@ void TextBatch::flush(Group& group) {
     glPushMatrix();
     glLoadIdentity();
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, corners.id);
+    const bool clientIndices = !clientCorners.empty();
+    if (!clientIndices) glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, corners.id);
     glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].s);
     glColorPointer(4, GL_FLOAT, sizeof(Vertex), &vertices[0].red);
@@ -135,13 +138,13 @@ void TextBatch::flush(Group& group) {
     glShadeModel(GL_FLAT);
     const bool depthOff = group.depthFree && glIsEnabled(GL_DEPTH_TEST);
     if (depthOff) glDisable(GL_DEPTH_TEST);
-    glDrawElements(GL_TRIANGLES, glyphs * 6, GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, glyphs * 6, GL_UNSIGNED_SHORT, clientIndices ? clientCorners.data() : nullptr);
     if (depthOff) glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
-    glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    if (!clientIndices) glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 
 #include <memory>
+#include <vector>
 
 #include "gfx/BitmapFont.h"
 #include "gfx/BufferARB.h"
@@ -55,6 +56,8 @@ private:
     float depthSetLeftOf = -1e30f;
     // Each quad as the two triangles the driver makes of a list's quad, filled once.
     BufferARB<GL_ELEMENT_ARRAY_BUFFER_ARB> corners;
+    // The same indices in memory, where the GL does not draw client arrays by a bound index buffer.
+    std::vector<GLushort> clientCorners;
     // The projection is an axis-aligned orthographic one, whose arithmetic the batch repeats;
     // under any other the lines go through the display lists.
     bool exact = false;

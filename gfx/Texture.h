@@ -24,4 +24,9 @@ public:
 // GL_CLAMP or GL_REPEAT. Leaves no texture bound.
 std::unique_ptr<Texture> loadTexture(int resourceId, GLint wrap);
 
+// Binds no texture: texture 0. Where texture 0 samples black, one white texel stands in for it,
+// which leaves every fragment its colour as no texture does; it is made by the first call, which
+// setInitialState makes, and lasts as long as the context.
+void unbindTexture();
+
 }  // namespace gfx

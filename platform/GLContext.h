@@ -28,4 +28,19 @@ bool enableSwapControl(Window* window);
 
 void swapBuffers(Window* window);
 
+// What the context's GL does of GL 1.x as the scene uses it. A native driver does all of it; the
+// page's GL, an emulation over WebGL, does none, and gfx takes its other paths there, each of which
+// draws the very pixels of the native path on the same GL.
+struct GLFeatures {
+    bool displayLists = true;
+    bool bufferMapping = true;                // glMapBufferARB
+    bool quadsFromBuffers = true;             // GL_QUADS drawn from a buffer object
+    bool boundIndicesForClientArrays = true;  // glDrawElements, client arrays, a bound index buffer
+    bool fixedFunctionLighting = true;        // glLightf and colour material
+    bool mipmapBuilder = true;                // gluBuild2DMipmaps, BGR uploads and GL_CLAMP
+    bool textureZeroUntextured = true;        // texture 0 bound leaves fragments their colour
+};
+// The same answer for the whole run; valid before any context exists.
+const GLFeatures& glFeatures();
+
 }  // namespace platform

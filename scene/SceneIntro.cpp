@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "document/Document.h"
+#include "gfx/Lighting.h"
 #include "gfx/TunedPi.h"
 #include "music/Xm.h"
 #include "scene/Pointer.h"
@@ -95,22 +96,9 @@ void SceneIntro::initGL() {
     const int w = window->width, h = window->height;
     scene::resetView(s.view, h);
     glViewport(0, 0, w, h);
-    glEnable(GL_COLOR_MATERIAL);
     const scene::Rgb specular = scene::specularForHour(scene::utcHour());
-    const GLfloat black[] = {0, 0, 0, 1};
-    const GLfloat shine[] = {specular.red, specular.green, specular.blue, 1};
-    glMaterialfv(GL_FRONT, GL_AMBIENT_AND_DIFFUSE, black);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, black);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, shine);
-    glEnable(GL_LIGHT0);
-    const GLfloat ambient[] = {1, 1, 1, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    // Given under the identity, so the light's direction is fixed relative to the camera.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const GLfloat direction[] = {3, 20, 0, 0};
-    glLightfv(GL_LIGHT0, GL_POSITION, direction);
-    glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0.5f);
+    // The direction is given under the identity, so it is fixed relative to the camera.
+    gfx::setLighting({{1, 1, 1, 1}, {3, 20, 0, 0}, {specular.red, specular.green, specular.blue, 1}, 0.5f});
     glClearColor(1, 1, 1, 1);
 }
 

@@ -69,7 +69,7 @@ void drawBackground(SceneState& s, const FrameInputs& frame) {
             glEnable(GL_BLEND);
         }
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gfx::unbindTexture();
     s.backgroundPlane->unbind();
     glDisable(GL_BLEND);
     glPopMatrix();
@@ -193,7 +193,7 @@ void drawIndicators(SceneState& s, const FrameInputs& frame) {
     }
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    gfx::unbindTexture();
     nudgeStep(v);
 }
 

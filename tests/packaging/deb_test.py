@@ -3,7 +3,8 @@ the desktop entry, the AppStream metadata and every manual page; then unpacked i
 root (nothing is installed on this machine) and run from there.
 
 usage: deb_test.py BUILD_DIR VERSION PROGRAMS E2E_DIR X11PROBE SHOW_BOX SOURCE_DIR
-PROGRAMS: the installed programs, separated by commas."""
+PROGRAMS: the installed programs, separated by commas. ZARVIK_WEB_PAGE_TEMPLATE in the environment:
+the page the build installs as --pack's page template (none when unset or empty)."""
 
 import os
 import re
@@ -70,8 +71,13 @@ def check_lintian(deb, scratch):
     check(code == 0 and not out.strip(), "lintian has something to say:\n" + out + err)
 
 
+PAGE_TEMPLATE = os.environ.get("ZARVIK_WEB_PAGE_TEMPLATE", "")
+PACKAGED_PAGE = "usr/share/%s/zarvik-reader.html" % PACKAGE
+
+
 def expected_files(programs):
-    files = {"usr/share/applications/zarvik-reader.desktop",
+    files = {PACKAGED_PAGE, "usr/share/lintian/overrides/" + PACKAGE} if PAGE_TEMPLATE else set()
+    files |= {"usr/share/applications/zarvik-reader.desktop",
              "usr/share/metainfo/%s.metainfo.xml" % APPSTREAM_ID,
              "usr/share/doc/%s/README.md" % PACKAGE, "usr/share/doc/%s/copyright" % PACKAGE,
              "usr/share/doc/%s/changelog.gz" % PACKAGE}
@@ -200,6 +206,24 @@ def check_pages_name_the_options(root, program, page):
             raise Failure("the %s page does not describe %s" % (program, option))
 
 
+def check_packed_page(root, scratch):
+    """The unpacked viewer writes a page of its own from the template it finds beside itself."""
+    with open(os.path.join(root, PACKAGED_PAGE), "rb") as f:
+        installed = f.read()
+    with open(PAGE_TEMPLATE, "rb") as f:
+        check(installed == f.read(), "the packaged page is not the web build's")
+    out = os.path.join(scratch, "mine.html")
+    env = {k: v for k, v in os.environ.items() if k != "ZARVIK_WEB_PAGE"}
+    code, stdout, err = run([os.path.join(root, "usr/bin/zarvik-reader"), "--pack", out], env=env)
+    check(code == 0 and stdout == "wrote %s\n" % out, "--pack OUT.html: %d %r %r" % (code, stdout, err))
+    with open(out, "rb") as f:
+        page = f.read()
+    element = b'<script id="zarvik-payload" type="application/octet-stream">'
+    start = page.find(element)
+    check(start >= 0 and page[:start] == installed[:installed.find(element)], "the page is not the template's")
+    check(page[start + len(element):].split(b"</script>", 1)[0].strip(), "the page carries no payload")
+
+
 def main():
     global VERSION, PROGRAMS
     if len(sys.argv) != 8:
@@ -221,6 +245,8 @@ def main():
         check_desktop_and_metainfo(root)
         check_copyright(root, source_dir)
         check_readme(root, source_dir)
+        if PAGE_TEMPLATE:
+            check_packed_page(root, scratch)
         for program in programs:
             check_pages_name_the_options(root, program, manual_page(root, program))
             code, out, err = run([os.path.join(root, "usr/bin", program), "--version"])
