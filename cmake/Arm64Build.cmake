@@ -1,0 +1,5 @@
+# Included right after project() by the 64-bit ARM toolchain file: the player alone (no SDL, no
+# GL), with GoogleTest for this compiler.
+include(${CMAKE_CURRENT_LIST_DIR}/HostTools.cmake)
+set(ZARVIK_PLAYER_ONLY ON)
+zarvik_gtest_from_source()
