@@ -6,7 +6,7 @@
 
 #include "music/Internal.h"
 
-#if defined(__aarch64__) && defined(__ARM_NEON)
+#if defined(ZARVIK_MIXER_NEON)
 #include <arm_neon.h>
 
 #include <cstring>
@@ -110,8 +110,8 @@ void convert(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVol
     const auto value = [&](int32x4_t v) {
         const uint32x4_t a = vreinterpretq_u32_s32(vabsq_s32(v));  // |INT_MIN| reads as 2^31 unsigned
         const uint32x4_t y = vminq_u32(vshrq_n_u32(vaddq_u32(a, half), 6), most);
-        const uint32x4_t m = vreinterpretq_u32_s32(
-            vcvtq_s32_f32(vmulq_f32(vcvtq_f32_s32(vreinterpretq_s32_u32(y)), reciprocal)));
+        const uint32x4_t m =
+            vreinterpretq_u32_s32(vcvtq_s32_f32(vmulq_f32(vcvtq_f32_s32(vreinterpretq_s32_u32(y)), reciprocal)));
         const uint32x4_t o = FullVolume ? m : vshrq_n_u32(vmulq_u32(m, volume), 15);
         total = vaddq_u32(total, o);
         const int32x4_t sign = vshrq_n_s32(v, 31);

@@ -204,7 +204,7 @@ bool convertBlockSse2(const std::int32_t* mix, std::int16_t* out, std::uint32_t 
 
 }  // namespace xm
 
-#elif !defined(__wasm_simd128__) && !(defined(__aarch64__) && defined(__ARM_NEON))
+#elif !defined(__wasm_simd128__) && !defined(ZARVIK_MIXER_NEON)
 
 namespace xm {
 bool sse2Here() { return false; }

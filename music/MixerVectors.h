@@ -6,6 +6,11 @@
 
 #include "music/MixerWide.h"
 
+// NEON on 64-bit ARM in little-endian order (the loops read a sample pair as one 32-bit word).
+#if defined(__aarch64__) && defined(__ARM_NEON) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ZARVIK_MIXER_NEON 1
+#endif
+
 namespace xm {
 
 // The widest path the processor has within ZARVIK_SIMD: the mixer's path until capMixPath.
