@@ -42,7 +42,7 @@ void capMixPath(MixPath widest) { mixer.path = narrower(allowedMixPath(), widest
 const char* mixPathName(MixPath path) {
     switch (path) {
         case MixPath::avx2: return "avx2";
-        case MixPath::sse2: return "sse2";
+        case MixPath::sse2: return fourLanePathName();
         case MixPath::none: break;
     }
     return "none";

@@ -13,6 +13,7 @@
 namespace xm {
 
 bool sse2Here() { return true; }
+const char* fourLanePathName() { return "sse2"; }  // the name ZARVIK_SIMD and the page know
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "music/Internal.h"
 
-// The web build has its own four-lane path (MixerSimd128.cpp).
+// The web build and 64-bit ARM have their own four-lane paths (MixerSimd128.cpp, MixerNeon.cpp).
 #if defined(__SSE2__) && !defined(__wasm_simd128__)
 #include <emmintrin.h>
 
@@ -13,6 +13,7 @@
 namespace xm {
 
 bool sse2Here() { return true; }
+const char* fourLanePathName() { return "sse2"; }
 
 namespace {
 
@@ -203,10 +204,11 @@ bool convertBlockSse2(const std::int32_t* mix, std::int16_t* out, std::uint32_t 
 
 }  // namespace xm
 
-#elif !defined(__wasm_simd128__)
+#elif !defined(__wasm_simd128__) && !defined(ZARVIK_MIXER_NEON)
 
 namespace xm {
 bool sse2Here() { return false; }
+const char* fourLanePathName() { return "sse2"; }
 int mixFramesSse2(WideFrames&, std::int32_t*, int) { return 0; }
 bool convertBlockSse2(const std::int32_t*, std::int16_t*, std::uint32_t, std::uint32_t*) { return false; }
 }  // namespace xm

@@ -15,7 +15,8 @@ struct WideFrames {
 };
 
 // The vector paths, narrowest first. The widest one the processor has is used, capped by
-// ZARVIK_SIMD (avx2, sse2 or none) and by capMixPath; every path gives the same samples.
+// ZARVIK_SIMD (avx2, sse2 or none) and by capMixPath; every path gives the same samples. On
+// 64-bit ARM and in the web build the four-lane path (NEON, wasm SIMD) takes the sse2 slot.
 enum class MixPath { none, sse2, avx2 };
 
 // The widest path this processor has, and the one in use.
@@ -24,7 +25,7 @@ MixPath mixPathInUse();
 // Caps the path in use at `widest` (still within the processor's and ZARVIK_SIMD's), so that
 // tests and benchmarks can hold every path to the same results; MixPath::avx2 lifts the cap.
 void capMixPath(MixPath widest);
-// "avx2", "sse2" or "none".
+// "avx2", "sse2" or "none"; the four-lane path is "neon" on 64-bit ARM.
 const char* mixPathName(MixPath path);
 
 // True when mixWideFrames may be called (a vector path is in use).

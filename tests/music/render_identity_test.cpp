@@ -1,6 +1,6 @@
 // The player's output, sample for sample, held to the checksums in render_checksums.txt: every
 // corpus module over its once-through duration and every fuzz seed over its first 20 seconds,
-// on every mixing path this processor has (avx2, sse2, the one-value loops). A change to the mixer or the conversion that
+// on every mixing path this processor has (avx2, sse2 or neon, the one-value loops). A change to the mixer or the conversion that
 // alters one sample anywhere shows here. After a deliberate change of the output, write the table
 // anew (the write_render_checksums target: write_render_checksums OUT) and say why in the commit.
 #include <gtest/gtest.h>
@@ -50,6 +50,14 @@ TEST(RenderChecksums, EveryPathTheProcessorHasIsTried) {
     if (paths.back() != xm::widestMixPath())
         std::printf("ZARVIK_SIMD leaves out the %s path\n", xm::mixPathName(xm::widestMixPath()));
 }
+
+// A build for a known processor names the widest path it must have, so that its run cannot pass
+// on the one-frame loop alone.
+#ifdef ZARVIK_WIDEST_MIX_PATH
+TEST(RenderChecksums, TheWidestPathIsTheOneThisBuildTargets) {
+    EXPECT_STREQ(xm::mixPathName(xm::widestMixPath()), ZARVIK_WIDEST_MIX_PATH);
+}
+#endif
 
 TEST_P(RenderIdentity, RendersAsRecordedOnEveryMixingPath) {
     const Piece& p = GetParam();
