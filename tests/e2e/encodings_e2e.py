@@ -27,6 +27,8 @@ def show_bar(t, data, arguments=()):
         # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
         # automatic second, which would carry the text off.
         v.act("F2", 1, lambda: v.keys("F2"))
+        # Space reveals at once: what the file shows is looked at here, not the song's cue.
+        v.act("space", 1, lambda: v.keys("space"))
         v.wait_revealed()
         v.wait_at_rest(solid_top_line)
         v.keys("Escape")
@@ -59,6 +61,8 @@ def case_cp437_option_shows_the_bytes(t):
         # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
         # automatic second, which would carry the text off.
         v.act("F2", 1, lambda: v.keys("F2"))
+        # Space reveals at once: what the file shows is looked at here, not the song's cue.
+        v.act("space", 1, lambda: v.keys("space"))
         v.wait_revealed()
         v.wait_at_rest(lambda shot: len(shape(shot, 0, 12)) > 10)
         check(not solid_top_line(v.settled()), "--cp437 still decodes the UTF-8 blocks")
@@ -75,6 +79,8 @@ def case_tabs_option_moves_text_to_the_stop(t):
         # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
         # automatic second, which would carry the text off.
         v.act("F2", 1, lambda: v.keys("F2"))
+        # Space reveals at once: what the file shows is looked at here, not the song's cue.
+        v.act("space", 1, lambda: v.keys("space"))
         v.wait_revealed()
 
         def bar_from_the_stop():
