@@ -27,6 +27,8 @@ def show_bar(t, data, arguments=()):
         # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
         # automatic second, which would carry the text off.
         v.act("F2", 1, lambda: v.keys("F2"))
+        # Space reveals at once: what the file shows is looked at here, not the song's cue.
+        v.act("space", 1, lambda: v.keys("space"))
         v.wait_revealed()
         v.wait_at_rest(solid_top_line)
         v.keys("Escape")
@@ -59,6 +61,8 @@ def case_cp437_option_shows_the_bytes(t):
         # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
         # automatic second, which would carry the text off.
         v.act("F2", 1, lambda: v.keys("F2"))
+        # Space reveals at once: what the file shows is looked at here, not the song's cue.
+        v.act("space", 1, lambda: v.keys("space"))
         v.wait_revealed()
         v.wait_at_rest(lambda shot: len(shape(shot, 0, 12)) > 10)
         check(not solid_top_line(v.settled()), "--cp437 still decodes the UTF-8 blocks")
@@ -75,6 +79,8 @@ def case_tabs_option_moves_text_to_the_stop(t):
         # Automatic scrolling off before the glide ends: a slow machine's glide may last into the
         # automatic second, which would carry the text off.
         v.act("F2", 1, lambda: v.keys("F2"))
+        # Space reveals at once: what the file shows is looked at here, not the song's cue.
+        v.act("space", 1, lambda: v.keys("space"))
         v.wait_revealed()
 
         def bar_from_the_stop():
@@ -94,9 +100,18 @@ def case_space_reveals_before_the_cue(t):
         v.act("F2", 1, lambda: v.keys("F2"))
         check(not v.revealed(v.shot()), "revealed at once")
         resting = v.shot().median(0, W, 0, H)
+        before = len(s.views())
         v.keys("space")
-        # The cue's flash: the whole frame whitens, then the document is there.
-        peak = max(v.shot().median(0, W, 0, H) for _ in range(6))
+        # The cue's flash: the whole frame whitens, then the document is there. Pictures until the
+        # viewer's notes say the flash has run out: a busy machine draws it slower, not in part.
+        peak = 0
+
+        def flash_over():
+            nonlocal peak
+            peak = max(peak, v.shot().median(0, W, 0, H))
+            flashes = [view.flash is not None for view in s.views()[before:]]
+            return True in flashes and False in flashes[flashes.index(True):]
+        wait_for("the flash to run out", flash_over, poll=0)
         check(peak > resting + 150, "Space shows no flash (%d, resting %d)" % (peak, resting))
         note = wait_for("the reveal's note", lambda: next((l for l in s.trace() if l.startswith("revealed at ")), None))
         position = int(note.split()[2].split(":")[0])

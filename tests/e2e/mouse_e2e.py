@@ -83,6 +83,8 @@ def at_rest(s, t, lines):
     # Automatic scrolling off before the glide ends: on a busy machine the glide may last into an
     # automatic second, which would carry the text off where the cells are looked for.
     v.act("F2", 1, lambda: v.keys("F2"))
+    # Space reveals at once: the mouse is looked at here, not the song's cue.
+    v.act("space", 1, lambda: v.keys("space"))
     v.wait_revealed()
     s.wait_view("the document at rest", resting_by_hand)
     v.wait_at_rest(lambda shot: len(shape(shot, 0, 10)) > 10)

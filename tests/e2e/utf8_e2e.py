@@ -19,6 +19,8 @@ def case_utf8_option_shows_the_characters_as_glyphs(t):
         check("document lines 2" in s.trace(), "not read as two lines: %r" % s.trace()[:3])
         # Automatic scrolling off: a two-line document scrolled away would leave nothing to see.
         v.act("F2", 1, lambda: v.keys("F2"))
+        # Space reveals at once: the decoding is looked at here, not the song's cue.
+        v.act("space", 1, lambda: v.keys("space"))
         s.wait_view("the document at rest at the top", lambda view: resting_by_hand(view) and view.top == 0)
         v.wait_shows("one solid bar at the top", solid_top_line)
         v.keys("Escape")

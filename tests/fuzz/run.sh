@@ -2,10 +2,13 @@
 # Runs the already-built fuzzers: each first over its kept finds (regressions/NAME/), then for
 # SECONDS over a scratch corpus of its seeds (the real modules or documents of the shared corpus,
 # the made seeds in seeds/, its kept finds). Fails on any finding, and says where its input is.
-#   tests/fuzz/run.sh [-j JOBS] [-o OUT_DIR] BUILD_DIR [SECONDS [NAME...]]
+#   tests/fuzz/run.sh [-j JOBS] [-w] [-o OUT_DIR] BUILD_DIR [SECONDS [NAME...]]
 # SECONDS is per target (default 60); NAME limits the run to those targets (loader, play, ...).
-# -j runs that many targets at once, one process each (default 1). -o keeps every log, corpus
-# and finding under OUT_DIR (default: a scratch folder, removed unless something was found).
+# -j runs that many targets at once, one process each (default 1). -w makes SECONDS the wall time
+# of the whole run instead: a machine that fuzzes the targets in rounds gives each round its share
+# (at least 15 s a target), so a small machine is not kept four times as long as a large one.
+# -o keeps every log, corpus and finding under OUT_DIR (default: a scratch folder, removed unless
+# something was found).
 # An hour per target, seven at once, kept:
 #   tests/fuzz/run.sh -j 7 -o /some/folder build/fuzz 3600
 set -euo pipefail
@@ -14,15 +17,17 @@ shared="$here/../../../shared/corpus"  # the shared folder beside the repository
 
 jobs=1
 out=
-while getopts "j:o:" option; do
+wall=
+while getopts "j:o:w" option; do
   case $option in
     j) jobs=$OPTARG ;;
     o) out=$OPTARG ;;
+    w) wall=1 ;;
     *) exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-build=${1:?usage: run.sh [-j JOBS] [-o OUT_DIR] BUILD_DIR [SECONDS [NAME...]]}
+build=${1:?usage: run.sh [-j JOBS] [-w] [-o OUT_DIR] BUILD_DIR [SECONDS [NAME...]]}
 seconds=${2:-60}
 shift $(($# < 2 ? $# : 2))
 
@@ -40,6 +45,11 @@ fi
 for fuzzer in "${fuzzers[@]}"; do
   [ -x "$fuzzer" ] || { echo "run.sh: $fuzzer is not built" >&2; exit 1; }
 done
+if [ -n "$wall" ]; then
+  rounds=$(( (${#fuzzers[@]} + jobs - 1) / jobs ))
+  seconds=$(( seconds / rounds ))
+  [ "$seconds" -ge 15 ] || seconds=15
+fi
 
 if [ -n "$out" ]; then
   mkdir -p "$out"

@@ -72,7 +72,7 @@ def case_documents_in_every_encoding_show_their_glyphs(t):
             s.start_viewer(*options, windows_path(path), program=t.faults)
             s.answer("<3", "&No")
             window = viewer_window(s)
-            watch_reveal(s, window)
+            watch_reveal(s, window, space=True)
             # Automatic scrolling off, so a slow machine's glide is not cut short by its next second.
             automatic_scrolling_off(s, trace)
             try:

@@ -260,8 +260,10 @@ def end_with(s, *keys):
     check(s.probe("window", "Zarvik Reader") is None, "the window outlived the program")
 
 
-def watch_reveal(s, window):
-    """Screenshots until the document shows: the plane alone first, moving, then the document."""
+def watch_reveal(s, window, space=False):
+    """Screenshots until the document shows: the plane alone first, moving, then the document.
+    With `space`, Space once the plane moves, for cases that look at the document and not at the
+    song's cue; should Wine lose the key, the cue reveals it all the same."""
     x, y = window["origin"]
     # The black background brush until the render thread's first frame.
     first = wait_for("the first frame", lambda: (lambda p: p if dark_share(p) < 0.99 else None)(
@@ -269,6 +271,8 @@ def watch_reveal(s, window):
     check(plane_only(first), "the first frame is not the plane alone (dark %.3f, %d colours)"
           % (dark_share(first), len(set(first))))
     wait_for("the plane to move", lambda: s.pixels(x, y, 720, 480) != first)
+    if space:
+        s.key("space")
     start = time.monotonic()
     wait_for("the document", lambda: document_shown(s.pixels(x, y, 720, 480)))
     return time.monotonic() - start
