@@ -207,9 +207,7 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
         return false;
     }
     switch (event.type) {
-        case WindowEvent::Close:
-            running = false;
-            return true;
+        case WindowEvent::Close: running = false; return true;
         case WindowEvent::KeyDown:
             if (event.key == platform::vk::Escape) {
                 // With a selection standing, Escape only clears it.
@@ -241,11 +239,9 @@ bool GLWindow::handleEvent(const platform::WindowEvent& event) {
             // One event per notch whatever the distance; zero counts as towards the user.
             onKey(event.wheel > 0 ? platform::vk::Up : platform::vk::Down);
             return false;
-        case WindowEvent::ScreenSaver:
-            return true;  // refused while the program runs
+        case WindowEvent::ScreenSaver: return true;  // refused while the program runs
         case WindowEvent::Drop:
-        case WindowEvent::Resized:
-            break;  // kept above, whenever they come
+        case WindowEvent::Resized: break;  // kept above, whenever they come
     }
     return false;
 }

@@ -59,10 +59,10 @@ public:
     void* hdc = nullptr;
     platform::GLContextHandle hglrc = nullptr;
     const char* title = "Zarvik Reader";  // also the window class name
-    std::atomic<bool> rendering{false};  // the render thread's frame loop runs while set
-    std::atomic<bool> running{false};    // the message loop runs while set
-    std::atomic<bool> failed{false};     // the render thread ended on a fatal error (after its box)
-    bool fullscreen;                     // asked for; once run has begun: really switched
+    std::atomic<bool> rendering{false};   // the render thread's frame loop runs while set
+    std::atomic<bool> running{false};     // the message loop runs while set
+    std::atomic<bool> failed{false};      // the render thread ended on a fatal error (after its box)
+    bool fullscreen;                      // asked for; once run has begun: really switched
     // --scale N: the window opens N times the picture's size and may be resized; 0 when not given
     // (the fixed 720 x 480 window). Set before run.
     int startScale = 0;

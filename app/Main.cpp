@@ -52,8 +52,8 @@ int zarvikMain(const std::vector<std::string>& arguments) {
         const packed::Report report =
             packed::pack({options.packOut, options.packDocument, options.packSong, options.utf8});
         const std::string text = report.ok ? report.notice + "\n" : "zarvik-reader: " + report.error + "\n";
-        platform::reportStartupText(text.c_str(), report.ok ? platform::StartupText::Output : platform::StartupText::Error,
-                                    textCaption);
+        platform::reportStartupText(
+            text.c_str(), report.ok ? platform::StartupText::Output : platform::StartupText::Error, textCaption);
         return report.ok ? 0 : 1;
     }
     // Without a display no box could say why nothing shows, and the show would run unseen.

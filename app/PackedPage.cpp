@@ -35,7 +35,8 @@ std::string base64(const std::vector<unsigned char>& bytes) {
 }
 
 bool readTemplate(const std::string& path, std::string& text, std::string& error) {
-    std::unique_ptr<platform::File, void (*)(platform::File*)> file(platform::openFile(path.c_str()), platform::closeFile);
+    std::unique_ptr<platform::File, void (*)(platform::File*)> file(platform::openFile(path.c_str()),
+                                                                    platform::closeFile);
     if (!file) {
         error = path + ": the page template cannot be opened";
         return false;
@@ -74,7 +75,8 @@ std::string templatePath() {
     const std::filesystem::path share = std::filesystem::path("share") / "zarvik-reader" / "zarvik-reader.html";
     // Beside the program's folder (bin/ and share/ of a prefix), else in it (a Windows installation
     // keeps its programs in its top folder); the first is named when neither is there.
-    const std::filesystem::path beside = (bin / ".." / share).lexically_normal(), within = (bin / share).lexically_normal();
+    const std::filesystem::path beside = (bin / ".." / share).lexically_normal(),
+                                within = (bin / share).lexically_normal();
     const std::u8string page = !std::filesystem::exists(beside, failed) && std::filesystem::exists(within, failed)
                                    ? within.u8string()
                                    : beside.u8string();

@@ -22,7 +22,7 @@ constexpr scene::MusicCue firstRow{0, 0};
 payload::Contents carried;
 
 struct OwnImage {
-    std::uint64_t imageSize = 0;            // the program without any payload
+    std::uint64_t imageSize = 0;                // the program without any payload
     std::optional<payload::Contents> contents;  // its payload, when it has a sound one
 };
 
@@ -50,7 +50,8 @@ OwnImage readOwnImage() {
 // payload::maximumPart bytes, in place of what `bytes` held; false with a one-line `error` otherwise.
 bool readPart(const std::string& path, std::vector<unsigned char>& bytes, std::string& error) {
     bytes.clear();
-    std::unique_ptr<platform::File, void (*)(platform::File*)> file(platform::openFile(path.c_str()), platform::closeFile);
+    std::unique_ptr<platform::File, void (*)(platform::File*)> file(platform::openFile(path.c_str()),
+                                                                    platform::closeFile);
     if (!file) {
         error = path + ": " + whyNotOpened(path.c_str());
         return false;
@@ -76,7 +77,8 @@ std::string whyNotWritten(const platform::OutputCheck& check, const char* const*
     switch (check.refusal) {
         case platform::OutputRefusal::Directory: return "is a directory";
         case platform::OutputRefusal::NotRegularFile: return "not a regular file";
-        default: return check.input == 2 ? "is this program" : std::string("is the same file as ") + inputs[check.input];
+        default:
+            return check.input == 2 ? "is this program" : std::string("is the same file as ") + inputs[check.input];
     }
 }
 
@@ -156,8 +158,8 @@ Report pack(const Request& request) {
     report.ok = true;
     report.notice = "wrote " + request.out;
     if (cueMoved)
-        report.notice += "; " + request.song +
-                         " never reaches position 1, row 15: the document is revealed with its first row";
+        report.notice +=
+            "; " + request.song + " never reaches position 1, row 15: the document is revealed with its first row";
     if (!shortfall.empty()) report.notice += "; " + shortfall;
     return report;
 }

@@ -17,7 +17,6 @@ std::uint64_t fnv1a(const unsigned char* data, std::size_t size, std::uint64_t h
     return hash;
 }
 
-
 // Layout: document size, song size, flags, then the checksum of the parts and those 12 bytes.
 std::uint64_t checksumOf(const unsigned char* parts, std::size_t partsSize, const unsigned char* fields) {
     return fnv1a(fields, 12, fnv1a(parts, partsSize));

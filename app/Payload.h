@@ -16,8 +16,8 @@ constexpr std::uint32_t maximumPart = 64u << 20;
 enum Flags : std::uint32_t {
     HasDocument = 1,
     HasSong = 2,
-    DocumentUtf8 = 4,     // packed with --utf8
-    CueAtFirstRow = 8,    // the song never reaches position 1, row 15
+    DocumentUtf8 = 4,   // packed with --utf8
+    CueAtFirstRow = 8,  // the song never reaches position 1, row 15
 };
 
 struct Contents {

@@ -191,7 +191,8 @@ bool parseStartOptions(int argc, const char* const* argv, StartOptions& result, 
         return false;
     }
     if (result.packOut.empty() && (!result.packDocument.empty() || !result.packSong.empty())) {
-        error = std::string("option '") + (result.packDocument.empty() ? "--song" : "--document") + "' goes with '--pack'";
+        error =
+            std::string("option '") + (result.packDocument.empty() ? "--song" : "--document") + "' goes with '--pack'";
         return false;
     }
     if (!result.packOut.empty() && (result.cp437 || result.tabs != 0)) {
@@ -212,8 +213,8 @@ std::string usageLine() {
     int previousGroup = -1;
     for (const Option& option : options) {
         if (option.usage != viewerLine) continue;
-        const std::string label =
-            option.valueName != nullptr ? std::string(option.name) + " " + option.valueName : option.name;
+        const std::string label = option.valueName != nullptr ? std::string(option.name) + " " + option.valueName
+                                                              : option.name;
         if (option.group != 0 && option.group == previousGroup) {
             line.insert(line.size() - 1, " | " + label);  // inside the group's brackets
         } else {

@@ -21,7 +21,7 @@ struct StartOptions {
     bool cp437 = false;  // documents are read as the bytes they are, without detecting UTF-8 or UTF-16
     int tabs = 0;        // 0: a tab is one blank cell; else tab stops every `tabs` columns (1 to 32)
     int scale = 0;       // --scale N, 1 to 8: a window N times 720 x 480; 0 when not given
-    std::string path;  // UTF-8; empty when no document was named
+    std::string path;    // UTF-8; empty when no document was named
     // --pack OUT [--document FILE.nfo] [--song FILE.xm]: write a packed copy instead of the show.
     std::string packOut, packDocument, packSong;
 };

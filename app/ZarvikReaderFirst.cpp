@@ -97,10 +97,12 @@ void ZarvikReaderFirst::update(double dt) {
     if (!revealed && documentRevealed()) {
         // Where the song stood tells a reveal by Space (before the cue) from the cue's own.
         const std::uint32_t position = xmGetPosition();
-        hooks::note(("revealed at " + std::to_string(position >> 16) + ":" + std::to_string(position & 0xFFFF)).c_str());
+        hooks::note(
+            ("revealed at " + std::to_string(position >> 16) + ":" + std::to_string(position & 0xFFFF)).c_str());
     }
     const scene::SceneState& s = scene::state();
-    hooks::noteView(s.view.textShown, s.view.scrollEasing, s.view.autoScroll, static_cast<int>(std::floor(s.view.scrollY)),
+    hooks::noteView(s.view.textShown, s.view.scrollEasing, s.view.autoScroll,
+                    static_cast<int>(std::floor(s.view.scrollY)),
                     s.flash != nullptr && s.flash->active ? static_cast<int>(s.flash->alpha * 10) : -1);
 }
 

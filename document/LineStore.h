@@ -34,6 +34,6 @@ private:
         std::size_t size;  // bytes allocated
     };
     std::vector<Block> blocks;
-    std::vector<std::uint32_t> starts;    // block index << blockBits | offset in the block
-    std::size_t used = 0;                 // bytes used in the last block
+    std::vector<std::uint32_t> starts;  // block index << blockBits | offset in the block
+    std::size_t used = 0;               // bytes used in the last block
 };

@@ -189,8 +189,10 @@ int TextModeReader::utf16Byte(bool& endsLine) {
     }
     if (character == '\r') {
         const int following = utf16Character();
-        if (following == '\n') character = '\n';
-        else if (following >= 0) heldCharacter = following;
+        if (following == '\n')
+            character = '\n';
+        else if (following >= 0)
+            heldCharacter = following;
     }
     endsLine = character == '\n';
     return cp437ForCharacter(static_cast<char32_t>(character));

@@ -50,9 +50,9 @@ private:
     int utf16Byte(bool& endsLine);
     int utf16Character();  // a code point (0xFFFD for a lone surrogate), endOfInput or readError
     int utf16Unit();
-    int takeByte();   // a byte put back, else the next translated one
-    int nextByte();   // a byte 0..255, endOfInput or readError
-    int rawByte();    // the file's next byte before translation
+    int takeByte();  // a byte put back, else the next translated one
+    int nextByte();  // a byte 0..255, endOfInput or readError
+    int rawByte();   // the file's next byte before translation
     bool refill();
     void putBack(const unsigned char* bytes, int count);
     void chooseMode();
@@ -72,7 +72,7 @@ private:
     unsigned char buffer[4096];
     std::size_t position = 0;
     std::size_t filled = 0;
-    int stop = 0;  // 0 while reading; endOfInput or readError once the input has stopped
+    int stop = 0;           // 0 while reading; endOfInput or readError once the input has stopped
     unsigned char held[4];  // translated bytes read ahead and put back, oldest first
     int heldCount = 0;
     int heldCharacter = -1;  // a UTF-16 character read ahead, or -1

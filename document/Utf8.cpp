@@ -39,7 +39,7 @@ constexpr Glyph standIns[] = {
 struct LeadRule {
     unsigned char first, last;  // lead bytes
     int continuations;
-    unsigned char low, high;    // the range of the first continuation byte
+    unsigned char low, high;  // the range of the first continuation byte
 };
 // clang-format off
 constexpr LeadRule leadRules[] = {

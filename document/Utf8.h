@@ -31,7 +31,7 @@ public:
     bool multiByte() const { return sawMultiByte; }
 
 private:
-    int needed = 0;  // continuation bytes still to come
+    int needed = 0;                         // continuation bytes still to come
     unsigned char low = 0x80, high = 0xBF;  // the range the next continuation byte must be in
     bool ok = true;
     bool sawMultiByte = false;

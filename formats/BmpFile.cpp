@@ -44,7 +44,8 @@ std::optional<Bmp24Layout> bmp24Layout(const std::uint8_t* data, std::size_t siz
     const std::uint32_t infoSize = le::read32(data + 14);
     const auto width = static_cast<std::int32_t>(le::read32(data + 18));
     const auto height = static_cast<std::int32_t>(le::read32(data + 22));
-    if (infoSize < bmpInfoHeaderSize || le::read16(data + 26) != 1 || le::read16(data + 28) != 24 || le::read32(data + 30) != 0)
+    if (infoSize < bmpInfoHeaderSize || le::read16(data + 26) != 1 || le::read16(data + 28) != 24 ||
+        le::read32(data + 30) != 0)
         return std::nullopt;
     if (width <= 0 || height <= 0 || width > maximumBmpSide || height > maximumBmpSide) return std::nullopt;
     const std::size_t stride = bmpRowStride(width);

@@ -212,8 +212,8 @@ std::uint8_t note(std::string_view name) {
     return value >= 1 && value <= 96 ? static_cast<std::uint8_t>(value) : 0;
 }
 
-Envelope envelope(std::vector<EnvelopePoint> points, std::uint8_t type, std::uint8_t sustain,
-                  std::uint8_t loopStart, std::uint8_t loopEnd) {
+Envelope envelope(std::vector<EnvelopePoint> points, std::uint8_t type, std::uint8_t sustain, std::uint8_t loopStart,
+                  std::uint8_t loopEnd) {
     Envelope e;
     e.points = std::move(points);
     e.type = type;

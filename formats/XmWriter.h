@@ -55,10 +55,10 @@ struct Pattern {
     std::vector<std::vector<Cell>> cells;
     Packing packing = Packing::Compact;
 
-    std::uint32_t headerLength = 9;                  // the header's own length field
+    std::uint32_t headerLength = 9;  // the header's own length field
     std::uint8_t packingType = 0;
-    std::optional<std::uint16_t> packedSizeField;   // default: the bytes written
-    bool omitData = false;                           // write the header only (with packed size 0 by default)
+    std::optional<std::uint16_t> packedSizeField;      // default: the bytes written
+    bool omitData = false;                             // write the header only (with packed size 0 by default)
     std::optional<std::vector<std::uint8_t>> rawData;  // written instead of the packed cells
 
     // Grows the cell table as needed.
@@ -91,8 +91,8 @@ struct Sample {
     std::optional<std::uint32_t> lengthField;
     std::optional<std::uint32_t> loopStartField;
     std::optional<std::uint32_t> loopLengthField;
-    std::optional<std::uint8_t> typeField;      // default loopType | 0x10 when 16-bit
-    std::optional<std::uint8_t> reservedField;  // default 0xAD when compressed, else 0
+    std::optional<std::uint8_t> typeField;             // default loopType | 0x10 when 16-bit
+    std::optional<std::uint8_t> reservedField;         // default 0xAD when compressed, else 0
     std::optional<std::vector<std::uint8_t>> rawData;  // the data bytes, instead of the encoded values
 };
 
@@ -108,7 +108,7 @@ struct Envelope {
     std::uint8_t sustain = 0;
     std::uint8_t loopStart = 0;
     std::uint8_t loopEnd = 0;
-    std::uint8_t type = 0;  // EnvelopeType bits
+    std::uint8_t type = 0;                        // EnvelopeType bits
     std::optional<std::uint8_t> pointCountField;  // default points.size(), at most 12
 };
 
@@ -138,7 +138,7 @@ struct Instrument {
 };
 
 struct Module {
-    std::string title;       // first 20 bytes written, NUL-padded
+    std::string title;  // first 20 bytes written, NUL-padded
     std::string trackerName = "xmwriter";
     std::uint16_t version = 0x0104;
     std::uint16_t channels = 4;
@@ -151,7 +151,7 @@ struct Module {
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments;
 
-    std::optional<std::uint32_t> headerSize;  // default 276; the header is cut or padded to 60 + it
+    std::optional<std::uint32_t> headerSize;            // default 276; the header is cut or padded to 60 + it
     std::optional<std::uint16_t> songLengthField;       // default orders.size()
     std::optional<std::uint16_t> patternCountField;     // default patterns.size()
     std::optional<std::uint16_t> instrumentCountField;  // default instruments.size()

@@ -12,9 +12,7 @@ constexpr int spaceByte = 32;
 }  // namespace
 
 BitmapFont::BitmapFont(int atlasWidth, float overlap)
-    : base(platform::glFeatures().displayLists ? glGenLists(glyphCount) : 0),
-      advance(8.0f - overlap),
-      cells(),
+    : base(platform::glFeatures().displayLists ? glGenLists(glyphCount) : 0), advance(8.0f - overlap), cells(),
       lists(platform::glFeatures().displayLists) {
     const float s = 8.0f / static_cast<float>(atlasWidth);
     const int n = atlasWidth / 8;

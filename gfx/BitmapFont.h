@@ -29,8 +29,8 @@ public:
     // corner of the first glyph; the modelview matrix is left moved by the string's advance.
     void drawText(const char* text) const;
 
-    GLuint base;  // the list of byte value c is base + c
-    GLfloat advance;  // units each listed byte moves the origin along x
+    GLuint base;                  // the list of byte value c is base + c
+    GLfloat advance;              // units each listed byte moves the origin along x
     GlyphCell cells[glyphCount];  // indexed by byte value; the lists are compiled from these
     // Where the GL has no display lists, only the cells are made (the text batch draws from
     // them) and drawText draws nothing.

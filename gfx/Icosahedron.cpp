@@ -62,8 +62,7 @@ Icosahedron::Icosahedron(Color4 first, Color4 second) : Mesh(GL_TRIANGLES, Posit
         vertexBuffer = std::make_unique<VertexBuffer>(static_cast<int>(lit_.size()), lit_.data(), GL_DYNAMIC_DRAW_ARB);
         return;
     }
-    vertexBuffer = std::make_unique<VertexBuffer>(static_cast<int>(records.size()), records.data(),
-                                                  GL_STATIC_DRAW_ARB);
+    vertexBuffer = std::make_unique<VertexBuffer>(static_cast<int>(records.size()), records.data(), GL_STATIC_DRAW_ARB);
 }
 
 void Icosahedron::lightOnCpu() {

@@ -14,9 +14,7 @@ constexpr int rectangleRecords = 4;
 }
 
 RibbonCover::RibbonCover(int length, float step, float height, float amplitude, Color4 color)
-    : Mesh(GL_TRIANGLE_STRIP, PositionColor),
-      height(height),
-      amplitude(amplitude),
+    : Mesh(GL_TRIANGLE_STRIP, PositionColor), height(height), amplitude(amplitude),
       // |sin a cos a| is at most a half; a further unit keeps the seam clear of rounding.
       seam(std::floor(height - std::fabs(amplitude) * 0.5f - 1.0f)) {
     const std::vector<float> columns = ribbonColumns(length, step);
@@ -31,8 +29,8 @@ RibbonCover::RibbonCover(int length, float step, float height, float amplitude, 
         records.push_back({x, height, 0, color});
         records.push_back({x, seam, 0, color});
     }
-    vertexBuffer = std::make_unique<VertexBuffer>(static_cast<int>(records.size()), records.data(),
-                                                  GL_DYNAMIC_DRAW_ARB);
+    vertexBuffer =
+        std::make_unique<VertexBuffer>(static_cast<int>(records.size()), records.data(), GL_DYNAMIC_DRAW_ARB);
     if (!platform::glFeatures().bufferMapping) shadow_ = std::move(records);
 }
 

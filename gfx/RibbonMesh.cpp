@@ -15,8 +15,8 @@ RibbonMesh::RibbonMesh(int length, float step, float height, float amplitude, Co
         records.push_back({x, height, 0, color});
         records.push_back({x, 0, 0, color});
     }
-    vertexBuffer = std::make_unique<VertexBuffer>(static_cast<int>(records.size()), records.data(),
-                                                  GL_DYNAMIC_DRAW_ARB);
+    vertexBuffer =
+        std::make_unique<VertexBuffer>(static_cast<int>(records.size()), records.data(), GL_DYNAMIC_DRAW_ARB);
     if (!platform::glFeatures().bufferMapping) shadow_ = std::move(records);
 }
 

@@ -17,7 +17,7 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     GLuint id;
-    int width;   // pixels, as stored in the resource (GL may hold a power-of-two size)
+    int width;  // pixels, as stored in the resource (GL may hold a power-of-two size)
     int height;
 };
 

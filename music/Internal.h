@@ -20,7 +20,7 @@ struct PlayerState {
     std::atomic<std::uint32_t> masterVolume;  // 0..32768; 0: never set
     std::atomic<std::uint8_t> paused;
     std::atomic<std::uint8_t> muted;  // output silent, song running
-    std::uint8_t stopAtEnd;  // written before the feed thread starts
+    std::uint8_t stopAtEnd;           // written before the feed thread starts
     char songTitle[21];
 };
 extern PlayerState player;
@@ -101,7 +101,7 @@ void mixVoices(int out, int n);
 
 // ---- Output (Output.cpp) ----
 constexpr int ringBlocks = 16;
-constexpr std::uint32_t blockBytes = blockFrames * 4;        // 16-bit stereo
+constexpr std::uint32_t blockBytes = blockFrames * 4;         // 16-bit stereo
 constexpr std::uint32_t ringBytes = ringBlocks * blockBytes;  // 65536
 
 // What the queries read about a block; written whole by the rendering thread.

@@ -26,7 +26,7 @@ struct alignas(16) EmptySampleStorage {
 };
 EmptySampleStorage emptySampleStorage{};
 
-constexpr std::int32_t headerBytes = 336;   // up to the end of the order list
+constexpr std::int32_t headerBytes = 336;  // up to the end of the order list
 constexpr std::int32_t headerSizeOffset = 60;
 constexpr std::int32_t patternHeaderBytes = 9;
 constexpr std::int32_t instrumentStartBytes = 33;  // size, name, type, sample count, sample header size
@@ -37,7 +37,7 @@ constexpr int emptyPatternRows = 64;
 constexpr std::uint32_t maxSampleFrames = std::uint32_t(1) << 22;  // 4,194,304; at or above fails
 constexpr std::uint8_t compressedMarker = 0xAD;
 constexpr std::int64_t songLengthAt = 64, channelsAt = 68, patternsAt = 70;
-constexpr std::int64_t fixedHeaderBytes = 80;  // up to the order list
+constexpr std::int64_t fixedHeaderBytes = 80;      // up to the order list
 constexpr char signature[] = "Extended Module: ";  // looked at only to explain a refusal
 
 // The load under way: what it is to read, and its verdict as it forms.
@@ -88,8 +88,7 @@ void noteEnd(std::int64_t reachedTo, const char* what, int index, std::int64_t o
     char place[64];
     describePlace(place, what, index);
     load.verdict.endsAt = end;
-    std::snprintf(load.verdict.endsIn, sizeof load.verdict.endsIn, "%s at offset %" PRId64, place,
-                  offset);
+    std::snprintf(load.verdict.endsIn, sizeof load.verdict.endsIn, "%s at offset %" PRId64, place, offset);
 }
 void noteEnd(const char* what, int index, std::int64_t offset) { noteEnd(sourcePosition(), what, index, offset); }
 
@@ -266,12 +265,12 @@ bool loadInstrument(Instrument& ins, int number) {
         noteEnd(header, number, at);
         if (sampleCount > maxSamplesPerInstrument)
             return refuse(Refusal::Malformed, at + 27, 1, "the sample count of an instrument",
-                          "instrument %d at offset %" PRId64 " has %d samples; at most %d", number,
-                          at, sampleCount, maxSamplesPerInstrument);
+                          "instrument %d at offset %" PRId64 " has %d samples; at most %d", number, at, sampleCount,
+                          maxSamplesPerInstrument);
         if (sampleHeaderSize > std::uint32_t(sampleHeaderBytes))
             return refuse(Refusal::Malformed, at + 29, 4, "the sample header size of an instrument",
-                          "instrument %d at offset %" PRId64 " has sample headers of %u bytes; at most %d", number,
-                          at, unsigned(sampleHeaderSize), sampleHeaderBytes);
+                          "instrument %d at offset %" PRId64 " has sample headers of %u bytes; at most %d", number, at,
+                          unsigned(sampleHeaderSize), sampleHeaderBytes);
         readSource(ins.keymap, instrumentFileBytes);
         bytesRead += instrumentFileBytes;
         noteEnd(header, number, at);
@@ -349,8 +348,9 @@ bool loadBody() {
     readSource(header, headerBytes);
     load.signed_ = std::memcmp(header, signature, sizeof signature - 1) == 0;
     // What the loader reads of the header; a header size beyond it only moves the patterns.
-    noteEnd(std::max<std::int64_t>(fixedHeaderBytes,
-                                   std::min<std::int64_t>(headerBytes, headerSizeOffset + std::int64_t(le::read32(header + 60)))),
+    noteEnd(std::max<std::int64_t>(
+                fixedHeaderBytes,
+                std::min<std::int64_t>(headerBytes, headerSizeOffset + std::int64_t(le::read32(header + 60)))),
             "the header", -1, 0);
     seekSource(wrap32(headerSizeOffset + le::read32(header + 60)), false);
 
@@ -365,8 +365,7 @@ bool loadBody() {
     std::memcpy(song.orders, header + 80, sizeof song.orders);
     if (song.songLength < 1 || song.songLength > 256)
         return refuse(Refusal::Malformed, songLengthAt, 2, "the song length",
-                      "song length %u at offset %" PRId64 "; 1 to 256 wanted", unsigned(song.songLength),
-                      songLengthAt);
+                      "song length %u at offset %" PRId64 "; 1 to 256 wanted", unsigned(song.songLength), songLengthAt);
     if (storedPatterns < 1)
         return refuse(Refusal::Malformed, patternsAt, 2, "the pattern count",
                       "pattern count 0 at offset %" PRId64 "; at least 1 wanted", patternsAt);

@@ -60,7 +60,8 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
         // (d x f) >> 25 fits 32 bits: the low halves of the shifted products.
         const v128_t low = wasm_u64x2_shr(wasm_i64x2_extmul_low_i32x4(d, f), 25);
         const v128_t high = wasm_u64x2_shr(wasm_i64x2_extmul_high_i32x4(d, f), 25);
-        const v128_t x = wasm_i32x4_add(wasm_i32x4_dot_i16x8(pair, baseWeights), wasm_i32x4_shuffle(low, high, 0, 2, 4, 6));
+        const v128_t x =
+            wasm_i32x4_add(wasm_i32x4_dot_i16x8(pair, baseWeights), wasm_i32x4_shuffle(low, high, 0, 2, 4, 6));
 
         v128_t rl, rr;
         if constexpr (Whole) {
@@ -72,8 +73,10 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
             const v128_t xl = wasm_v128_and(x, seven);
             const v128_t bl = wasm_v128_and(wasm_i32x4_shr(wasm_v128_xor(x, left), 31), half);
             const v128_t br = wasm_v128_and(wasm_i32x4_shr(wasm_v128_xor(x, right), 31), half);
-            rl = wasm_i32x4_add(wasm_i32x4_mul(xh, left), wasm_i32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(xl, left), bl), 7));
-            rr = wasm_i32x4_add(wasm_i32x4_mul(xh, right), wasm_i32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(xl, right), br), 7));
+            rl = wasm_i32x4_add(wasm_i32x4_mul(xh, left),
+                                wasm_i32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(xl, left), bl), 7));
+            rr = wasm_i32x4_add(wasm_i32x4_mul(xh, right),
+                                wasm_i32x4_shr(wasm_i32x4_add(wasm_i32x4_mul(xl, right), br), 7));
             left = wasm_i32x4_add(left, leftStep);
             right = wasm_i32x4_add(right, rightStep);
         }

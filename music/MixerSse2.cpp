@@ -77,9 +77,10 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
         // and 2 from the even lanes, 1 and 3 from the odd ones, gathered and put back in order.
         const __m128i even = _mm_slli_epi64(_mm_mul_epu32(d, f), 7);
         const __m128i odd = _mm_slli_epi64(
-            _mm_mul_epu32(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 3, 1, 1)), _mm_shuffle_epi32(f, _MM_SHUFFLE(3, 3, 1, 1))), 7);
-        const __m128i highs = _mm_castps_si128(
-            _mm_shuffle_ps(_mm_castsi128_ps(even), _mm_castsi128_ps(odd), _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_mul_epu32(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 3, 1, 1)), _mm_shuffle_epi32(f, _MM_SHUFFLE(3, 3, 1, 1))),
+            7);
+        const __m128i highs =
+            _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(even), _mm_castsi128_ps(odd), _MM_SHUFFLE(3, 1, 3, 1)));
         const __m128i product = _mm_shuffle_epi32(highs, _MM_SHUFFLE(3, 1, 2, 0));
         const __m128i x = _mm_add_epi32(_mm_madd_epi16(pair, baseWeights), _mm_sub_epi32(product, owed));
         const __m128i split = _mm_or_si128(_mm_slli_epi32(_mm_srai_epi32(x, 7), 16), _mm_and_si128(x, seven));

@@ -35,10 +35,12 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
     __m256i fraction = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(p))),
                                         _mm256_mullo_epi32(order, _mm256_set1_epi32(int(std::uint32_t(s)))));
     const __m256i fractionStep = _mm256_set1_epi32(int(std::uint32_t(8 * std::uint64_t(s))));
-    __m256i left = Whole ? _mm256_set1_epi32(w.left / 128)
-                         : _mm256_add_epi32(_mm256_set1_epi32(w.left), _mm256_mullo_epi32(order, _mm256_set1_epi32(w.leftStep)));
-    __m256i right = Whole ? _mm256_set1_epi32(w.right / 128)
-                          : _mm256_add_epi32(_mm256_set1_epi32(w.right), _mm256_mullo_epi32(order, _mm256_set1_epi32(w.rightStep)));
+    __m256i left =
+        Whole ? _mm256_set1_epi32(w.left / 128)
+              : _mm256_add_epi32(_mm256_set1_epi32(w.left), _mm256_mullo_epi32(order, _mm256_set1_epi32(w.leftStep)));
+    __m256i right =
+        Whole ? _mm256_set1_epi32(w.right / 128)
+              : _mm256_add_epi32(_mm256_set1_epi32(w.right), _mm256_mullo_epi32(order, _mm256_set1_epi32(w.rightStep)));
     const __m256i leftStep = _mm256_set1_epi32(8 * w.leftStep);
     const __m256i rightStep = _mm256_set1_epi32(8 * w.rightStep);
     const __m256i seven = _mm256_set1_epi32(127);

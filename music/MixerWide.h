@@ -8,8 +8,8 @@ namespace xm {
 
 struct WideFrames {
     const std::int16_t* data;
-    std::uint64_t position;  // 32.32
-    std::uint64_t step;      // 32.32, two's complement negative when going backward
+    std::uint64_t position;            // 32.32
+    std::uint64_t step;                // 32.32, two's complement negative when going backward
     std::int32_t left, right;          // current volumes x 128
     std::int32_t leftStep, rightStep;  // ramp steps per frame
 };

@@ -10,24 +10,16 @@ namespace xm {
 std::string refusalMessage(const ModuleVerdict& verdict, const std::string& name) {
     const std::string detail = verdict.detail;
     switch (verdict.refusal) {
-    case Refusal::None:
-        return {};
-    case Refusal::CannotOpen:
-        return "cannot read " + name;
-    case Refusal::Empty:
-        return name + " is empty";
-    case Refusal::NotXm:
-        return name + " is not an XM module (" + detail + ")";
-    case Refusal::Truncated:
-        return name + " is truncated (" + detail + ")";
-    case Refusal::Unsupported:
-        return name + " uses a feature this player does not support (" + detail + ")";
-    case Refusal::Malformed:
-        return "cannot load " + name + ": not an XM module this player can play (" + detail + ")";
-    case Refusal::OutOfMemory:
-        return "cannot load " + name + ": " + detail;
-    case Refusal::PlayerBusy:
-        return "cannot load " + name + ": the player is playing a song";
+        case Refusal::None: return {};
+        case Refusal::CannotOpen: return "cannot read " + name;
+        case Refusal::Empty: return name + " is empty";
+        case Refusal::NotXm: return name + " is not an XM module (" + detail + ")";
+        case Refusal::Truncated: return name + " is truncated (" + detail + ")";
+        case Refusal::Unsupported: return name + " uses a feature this player does not support (" + detail + ")";
+        case Refusal::Malformed:
+            return "cannot load " + name + ": not an XM module this player can play (" + detail + ")";
+        case Refusal::OutOfMemory: return "cannot load " + name + ": " + detail;
+        case Refusal::PlayerBusy: return "cannot load " + name + ": the player is playing a song";
     }
     return {};
 }
@@ -51,9 +43,7 @@ std::uint32_t rowsAt(int position) {
 
 }  // namespace
 
-ModuleVerdict checkModule(const void* data, std::uint32_t size) {
-    return xmCheckModule(data, size, -1, 0).verdict;
-}
+ModuleVerdict checkModule(const void* data, std::uint32_t size) { return xmCheckModule(data, size, -1, 0).verdict; }
 
 }  // namespace xm
 
@@ -73,7 +63,8 @@ ModuleCheck xmCheckModule(const void* data, std::uint32_t size, int cuePosition,
     xm::closeSource();
     check.loads = check.verdict.loads();
     if (check.loads && cuePosition >= 0 && cuePosition < 256)
-        check.reachesCue = xm::song.songLength > cuePosition && xm::rowsAt(cuePosition) > static_cast<std::uint32_t>(cueRow);
+        check.reachesCue = xm::song.songLength > cuePosition &&
+                           xm::rowsAt(cuePosition) > static_cast<std::uint32_t>(cueRow);
     xm::destroySongHeap();
     xm::song = xm::Song{};
     return check;

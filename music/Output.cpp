@@ -51,7 +51,8 @@ int renderBlock() {
 
     std::uint32_t sums[2] = {0, 0};
     const bool muted = player.muted.load() != 0;
-    convertBlock(mixer.buffer, output.outputRing + block * blockFrames * 2, muted ? 0 : player.masterVolume.load(), sums);
+    convertBlock(mixer.buffer, output.outputRing + block * blockFrames * 2, muted ? 0 : player.masterVolume.load(),
+                 sums);
     output.blockSounds[block] = !muted;
     output.blockInfo[block].levels.store(((sums[0] / blockFrames) << 16) | (sums[1] / blockFrames),
                                          std::memory_order_relaxed);

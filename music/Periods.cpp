@@ -33,9 +33,7 @@ std::int32_t amigaPeriod(int note, const Sample& sample) {
     return here + (amount * (neighbour - here)) / 128;  // toward zero, as C++ divides
 }
 
-std::int32_t linearPeriod(int realNote, const Sample& sample) {
-    return 7680 - 64 * realNote - sample.finetune / 2;
-}
+std::int32_t linearPeriod(int realNote, const Sample& sample) { return 7680 - 64 * realNote - sample.finetune / 2; }
 
 std::int32_t notePeriod(int realNote, const Sample& sample) {
     return (song.flags & SongLinear) ? linearPeriod(realNote, sample) : amigaPeriod(realNote, sample);
@@ -45,16 +43,12 @@ int waveValue(std::uint8_t& position, std::uint8_t speed, int depth, int wavefor
     const int p = position & 63;
     int value;
     switch (waveform & 3) {
-        case 0:
-            value = p < 32 ? halfSine[p] : -halfSine[p & 31];
-            break;
+        case 0: value = p < 32 ? halfSine[p] : -halfSine[p & 31]; break;
         case 1:
             // Ramp: falls once per 64 positions from +127 at 0 to -127 at 63, the sine's range.
             value = 127 - (p * 254) / 63;
             break;
-        default:
-            value = p < 32 ? 127 : -127;
-            break;
+        default: value = p < 32 ? 127 : -127; break;
     }
     position = std::uint8_t((p + speed) & 63);
     return (depth * value) >> 5;

@@ -12,7 +12,7 @@ constexpr Cell emptyCell{};
 constexpr std::uint32_t missingPatternRows = 64;
 
 struct PatternView {
-    const Cell* cells;  // null: every cell empty
+    const Cell* cells;   // null: every cell empty
     std::uint32_t rows;  // at least 1: a pattern of 0 rows plays as one empty row
 };
 
@@ -74,7 +74,8 @@ void rowChannel(Channel& c, const Cell& cell) {
     EffectContext context{c, cell, ins, sample, c.period, c.volume, c.panning};
 
     // Tremolo leaves its last offset behind in the volume.
-    if (cell.effect != EffectTremolo && c.lastEffect == EffectTremolo) c.volume = saturate(std::int64_t(c.volume) + c.volumeOffset);
+    if (cell.effect != EffectTremolo && c.lastEffect == EffectTremolo)
+        c.volume = saturate(std::int64_t(c.volume) + c.volumeOffset);
     c.lastEffect = cell.effect;
     c.volumeOffset = 0;
     c.periodOffset = 0;

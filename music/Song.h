@@ -97,13 +97,13 @@ enum EffectType : std::uint8_t {
     EffectPatternBreak = 0xD,
     EffectExtended = 0xE,  // the parameter's high nibble picks an ExtendedEffectType
     EffectSpeed = 0xF,
-    EffectGlobalVolume = 0x10,       // G
-    EffectGlobalVolumeSlide = 0x11,  // H
-    EffectKeyOff = 0x14,             // K
-    EffectEnvelopePosition = 0x15,   // L
-    EffectPanningSlide = 0x19,       // P
-    EffectMultiRetrigger = 0x1B,     // R
-    EffectTremor = 0x1D,             // T
+    EffectGlobalVolume = 0x10,         // G
+    EffectGlobalVolumeSlide = 0x11,    // H
+    EffectKeyOff = 0x14,               // K
+    EffectEnvelopePosition = 0x15,     // L
+    EffectPanningSlide = 0x19,         // P
+    EffectMultiRetrigger = 0x1B,       // R
+    EffectTremor = 0x1D,               // T
     EffectExtraFinePortamento = 0x21,  // X
     EffectTypeCount = 0x22,
 };
@@ -150,11 +150,11 @@ struct Voice {
     std::int32_t leftTarget;   // 0..127
     std::uint32_t position;    // whole frames into the sample data
     std::uint32_t stepFraction;
-    std::uint32_t stepWhole;   // step = stepWhole + stepFraction / 2^32 frames per output frame
-    std::int32_t rampKey;      // rightTarget | leftTarget << 16 of the ramp in progress
+    std::uint32_t stepWhole;  // step = stepWhole + stepFraction / 2^32 frames per output frame
+    std::int32_t rampKey;     // rightTarget | leftTarget << 16 of the ramp in progress
     std::int32_t rightRampStep;
     std::int32_t leftRampStep;
-    const Sample* sample;  // null: silent, skipped
+    const Sample* sample;            // null: silent, skipped
     std::uint32_t positionFraction;  // 2^-32 frame
     std::int32_t currentRight;       // volume x 128
     std::int32_t currentLeft;        // volume x 128
@@ -219,7 +219,7 @@ struct Channel {
     std::uint8_t tremorCounter;
     std::uint8_t tremorOnTime;
     std::uint8_t tremorOffTime;
-    std::uint8_t waveControl;  // vibrato waveform low nibble, tremolo waveform high nibble
+    std::uint8_t waveControl;           // vibrato waveform low nibble, tremolo waveform high nibble
     std::int8_t fineVolumeSlideMemory;  // shared by EA and EB
     std::uint8_t finePortamentoUpMemory;
     std::uint8_t finePortamentoDownMemory;
@@ -231,10 +231,10 @@ constexpr int maxChannels = 64;
 
 struct Song {
     // Filled by the loader.
-    Pattern* patterns;        // patternCount slots
-    Instrument* instruments;  // instrumentCount records
-    Channel* channels;        // channelCount records
-    Voice* voices;            // 2 x channelCount, channel c owns voices 2c and 2c + 1
+    Pattern* patterns;           // patternCount slots
+    Instrument* instruments;     // instrumentCount records
+    Channel* channels;           // channelCount records
+    Voice* voices;               // 2 x channelCount, channel c owns voices 2c and 2c + 1
     std::uint32_t channelCount;  // 1..64
     std::uint16_t songLength;    // 1..256
     std::uint16_t restartPosition;
@@ -247,8 +247,8 @@ struct Song {
 
     // Playing state.
     std::uint32_t framesLeftInTick;
-    std::uint32_t tick;   // 0 on a row's first tick
-    std::uint32_t speed;  // ticks per row
+    std::uint32_t tick;          // 0 on a row's first tick
+    std::uint32_t speed;         // ticks per row
     std::uint32_t patternDelay;  // extra ticks of the current row
     std::uint32_t songPosition;
     std::uint32_t row;

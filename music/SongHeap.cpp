@@ -41,7 +41,7 @@ struct alignas(alignment) Chunk {
 
 struct SongHeap {
     bool exists;
-    Chunk* chunks;  // the newest first; allocations come from it
+    Chunk* chunks;      // the newest first; allocations come from it
     std::size_t total;  // bytes handed out and lost to chunk tails
     std::size_t limit;
 };

@@ -18,8 +18,8 @@ constexpr std::int64_t cacheBytes = 8192;
 
 struct ModuleSource {
     SourceKind kind;
-    const void* name;     // resource name or id, memory address, or path
-    std::uint32_t param;  // resource module, or memory size
+    const void* name;          // resource name or id, memory address, or path
+    std::uint32_t param;       // resource module, or memory size
     const std::uint8_t* data;  // resource and memory
     std::int64_t size;
     platform::File* file;
@@ -41,7 +41,8 @@ std::int64_t readFileAt(std::int64_t offset, std::uint8_t* destination, std::int
     platform::seekFile(source.file, offset);
     std::int64_t done = 0;
     while (done < n) {
-        const std::int64_t got = platform::readFile(source.file, destination + done, static_cast<std::size_t>(n - done));
+        const std::int64_t got =
+            platform::readFile(source.file, destination + done, static_cast<std::size_t>(n - done));
         if (got <= 0) break;
         done += got;
     }
@@ -115,25 +116,25 @@ bool openSource() {
     source.cacheValid = false;
     source.end = -1;
     switch (source.kind) {
-    case SourceKind::Resource: {
-        platform::RawData raw{};
-        if (!platform::findRawData(reinterpret_cast<std::uintptr_t>(source.name), source.param, raw)) return false;
-        source.data = static_cast<const std::uint8_t*>(raw.data);
-        source.size = raw.data != nullptr ? raw.size : 0;
-        source.end = source.size;
-        return true;
-    }
-    case SourceKind::Memory:
-        source.data = static_cast<const std::uint8_t*>(source.name);
-        source.size = source.data != nullptr ? source.param : 0;
-        source.end = source.size;
-        return true;
-    case SourceKind::File:
-        if (source.file != nullptr) platform::closeFile(source.file);
-        source.file = platform::openFile(static_cast<const char*>(source.name));
-        if (source.file == nullptr) return false;
-        source.end = probeFileSize();
-        return true;
+        case SourceKind::Resource: {
+            platform::RawData raw{};
+            if (!platform::findRawData(reinterpret_cast<std::uintptr_t>(source.name), source.param, raw)) return false;
+            source.data = static_cast<const std::uint8_t*>(raw.data);
+            source.size = raw.data != nullptr ? raw.size : 0;
+            source.end = source.size;
+            return true;
+        }
+        case SourceKind::Memory:
+            source.data = static_cast<const std::uint8_t*>(source.name);
+            source.size = source.data != nullptr ? source.param : 0;
+            source.end = source.size;
+            return true;
+        case SourceKind::File:
+            if (source.file != nullptr) platform::closeFile(source.file);
+            source.file = platform::openFile(static_cast<const char*>(source.name));
+            if (source.file == nullptr) return false;
+            source.end = probeFileSize();
+            return true;
     }
     return false;
 }

@@ -27,12 +27,9 @@ int autoVibratoWave(int type, int p) {
             if (i > 64) i = 128 - i;
             return p >= 128 ? -quarterSine[i] : quarterSine[i];
         }
-        case 1:
-            return p < 128 ? 64 : -64;
-        case 2:
-            return (128 - ((p - 128) & 255)) >> 1;  // ramp down
-        default:
-            return (128 - ((128 - p) & 255)) >> 1;  // ramp up
+        case 1: return p < 128 ? 64 : -64;
+        case 2: return (128 - ((p - 128) & 255)) >> 1;   // ramp down
+        default: return (128 - ((128 - p) & 255)) >> 1;  // ramp up
     }
 }
 
@@ -95,7 +92,9 @@ void setTargets(Voice& v) {
     v.leftTarget = v.volume * (255 - v.panning) / 255;
 }
 
-std::int64_t clampTo(std::int64_t v, std::int64_t low, std::int64_t high) { return v < low ? low : v > high ? high : v; }
+std::int64_t clampTo(std::int64_t v, std::int64_t low, std::int64_t high) {
+    return v < low ? low : v > high ? high : v;
+}
 
 void setVolume(Channel& c, Voice& v) {
     // The factors are limited only so that the product fits; the clamp of a does the rest.

@@ -44,7 +44,7 @@ public:
 
 private:
     bool active_ = false;
-    unsigned char saved_[64] = {};  // the terminal settings to put back
+    unsigned char saved_[64] = {};             // the terminal settings to put back
     unsigned char savedActions_[3][160] = {};  // the signal handlers to put back
 };
 

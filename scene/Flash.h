@@ -8,9 +8,9 @@ public:
     Flash(const Flash&) = delete;
     Flash& operator=(const Flash&) = delete;
 
-    float rate;         // opacity change per update
-    float alpha = 0;    // opacity of the white quad
-    bool rising = true; // set at first, so nothing is revealed before the music's flash ran
+    float rate;          // opacity change per update
+    float alpha = 0;     // opacity of the white quad
+    bool rising = true;  // set at first, so nothing is revealed before the music's flash ran
     bool active = false;
 
     void trigger() {

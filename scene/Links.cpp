@@ -11,9 +11,7 @@ bool hostChar(unsigned char c) { return alnum(c) || c == '-' || c == '.'; }
 bool mailLocalChar(unsigned char c) { return alnum(c) || std::strchr("._%+-", c) != nullptr; }
 // What a URL may hold unescaped; anything else (blanks, quotes, angle brackets, bytes above
 // 0x7F) ends it.
-bool urlChar(unsigned char c) {
-    return c > 0x20 && c < 0x7F && std::strchr("\"<>\\^`{|}", c) == nullptr;
-}
+bool urlChar(unsigned char c) { return c > 0x20 && c < 0x7F && std::strchr("\"<>\\^`{|}", c) == nullptr; }
 // Sentence punctuation after an address belongs to the sentence.
 bool trailing(unsigned char c) { return std::strchr(".,;:!?'", c) != nullptr; }
 
@@ -25,7 +23,8 @@ bool startsWithNoCase(const char* s, const char* prefix) {
 
 // An address starts only where a word does.
 bool wordStart(const char* line, int at) {
-    return at == 0 || !(alnum(static_cast<unsigned char>(line[at - 1])) || std::strchr("./@-_", line[at - 1]) != nullptr);
+    return at == 0 ||
+           !(alnum(static_cast<unsigned char>(line[at - 1])) || std::strchr("./@-_", line[at - 1]) != nullptr);
 }
 
 // The end of a URL whose text begins at `at`: its characters, less sentence punctuation and a
@@ -36,9 +35,12 @@ int urlEnd(const char* line, int at) {
     for (int i = at; i < end; ++i) open += line[i] == '(' ? 1 : line[i] == ')' ? -1 : 0;
     while (end > at) {
         const unsigned char c = static_cast<unsigned char>(line[end - 1]);
-        if (trailing(c)) --end;
-        else if (c == ')' && open < 0) --end, ++open;
-        else break;
+        if (trailing(c))
+            --end;
+        else if (c == ')' && open < 0)
+            --end, ++open;
+        else
+            break;
     }
     return end;
 }
@@ -57,8 +59,10 @@ Link webAt(const char* line, int at) {
     Link link;
     if (!wordStart(line, at)) return link;
     int scheme = 0;
-    if (startsWithNoCase(line + at, "https://")) scheme = 8;
-    else if (startsWithNoCase(line + at, "http://")) scheme = 7;
+    if (startsWithNoCase(line + at, "https://"))
+        scheme = 8;
+    else if (startsWithNoCase(line + at, "http://"))
+        scheme = 7;
     if (scheme != 0) {
         if (!alnum(static_cast<unsigned char>(line[at + scheme]))) return link;
         link = {LinkKind::Web, at, urlEnd(line, at)};
@@ -109,8 +113,10 @@ Link nextLink(const char* line, int from) {
 
 Link linkAt(const char* line, int column) {
     for (Link link = nextLink(line, 0); link.kind != LinkKind::None; link = nextLink(line, link.end))
-        if (column >= link.begin && column < link.end) return link;
-        else if (link.begin > column) break;
+        if (column >= link.begin && column < link.end)
+            return link;
+        else if (link.begin > column)
+            break;
     return {};
 }
 

@@ -106,13 +106,12 @@ bool handleSelectionKey(int code, const ViewState& view, DesktopRequests& reques
         case command::Copy:
             if (sel.standing)
                 DesktopRequests::hand(requests.clipboard,
-                                      selectedText(sel, [](int j) { return documentLine(static_cast<std::size_t>(j)); }, lines, platform::lineEnd));
+                                      selectedText(
+                                          sel, [](int j) { return documentLine(static_cast<std::size_t>(j)); }, lines,
+                                          platform::lineEnd));
             break;
-        case platform::vk::Escape:
-            sel.standing = sel.pressed = sel.dragged = false;
-            break;
-        default:
-            return false;
+        case platform::vk::Escape: sel.standing = sel.pressed = sel.dragged = false; break;
+        default: return false;
     }
     publish(p, requests);
     return true;

@@ -14,8 +14,8 @@ struct FrameInputs;
 
 struct PointerState {
     Selection selection;
-    bool seen = false;  // the pointer has been over the window
-    float x = 0, y = 0; // where it was last, client pixels
+    bool seen = false;   // the pointer has been over the window
+    float x = 0, y = 0;  // where it was last, client pixels
     bool overLink = false;
 };
 

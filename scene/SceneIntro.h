@@ -29,4 +29,3 @@ bool showDroppedDocument(const char* path, ReadingRules rules, int height);
 
 // Whether the document has been revealed (render thread).
 bool documentRevealed();
-

@@ -24,7 +24,8 @@ void layer(gfx::PlaneMesh& plane, const gfx::Texture& texture, float alpha) {
 // not walked. Two lines of margin cover the rounding of scrollY + 8 j in floats; the exact test
 // stays lineVisible.
 int firstLineToWalk(float scrollY) {
-    const double first = std::floor((-double{textLayout::cell} - static_cast<double>(scrollY)) / textLayout::lineHeight) - 2;
+    const double first =
+        std::floor((-double{textLayout::cell} - static_cast<double>(scrollY)) / textLayout::lineHeight) - 2;
     if (!(first > 0)) return 0;  // also a scrollY that is no number
     return first < 2147483647.0 ? static_cast<int>(first) : 2147483647;
 }

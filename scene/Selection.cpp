@@ -52,7 +52,8 @@ std::string selectedText(const Selection& selection, const std::function<const c
 }
 
 std::string selectedText(const Selection& selection, const char* const* lines, int lineCount, const char* lineEnd) {
-    return selectedText(selection, [lines](int j) { return lines[j]; }, lineCount, lineEnd);
+    return selectedText(
+        selection, [lines](int j) { return lines[j]; }, lineCount, lineEnd);
 }
 
 }  // namespace scene

@@ -8,18 +8,16 @@
 namespace scene {
 
 // The text view's layout, the same numbers the text pass draws with.
-constexpr int textLeft = 8;        // x of column 0's left edge
-constexpr int cellAdvance = 6;     // pixels between columns
-constexpr int lineAdvance = 8;     // pixels between lines
+constexpr int textLeft = 8;     // x of column 0's left edge
+constexpr int cellAdvance = 6;  // pixels between columns
+constexpr int lineAdvance = 8;  // pixels between lines
 
 struct Cell {
     int line = 0;
     int column = 0;
 };
 
-inline bool operator<(const Cell& a, const Cell& b) {
-    return a.line != b.line ? a.line < b.line : a.column < b.column;
-}
+inline bool operator<(const Cell& a, const Cell& b) { return a.line != b.line ? a.line < b.line : a.column < b.column; }
 inline bool operator==(const Cell& a, const Cell& b) { return a.line == b.line && a.column == b.column; }
 
 // The cell under a point of the screen projection; lines and columns past either end are

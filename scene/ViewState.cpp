@@ -117,8 +117,7 @@ void musicTrigger(ViewState& view, Flash& flash, int songPosition, int row, cons
     const bool wasBefore = view.lastSongPosition != cue.songPosition || view.lastRow < cue.row;
     view.lastSongPosition = songPosition;
     view.lastRow = row;
-    if (wasBefore && songPosition == cue.songPosition && row > cue.row && !view.textShown &&
-        !view.revealAsked) {
+    if (wasBefore && songPosition == cue.songPosition && row > cue.row && !view.textShown && !view.revealAsked) {
         flash.trigger();
         view.revealAsked = true;
     }
@@ -147,9 +146,7 @@ void handleKey(ViewState& view, Flash& flash, int code) {
             if (view.textShown && !flash.active) flash.trigger();
             view.crossfading = !view.crossfading;
             break;
-        case platform::vk::F2:
-            view.autoScroll = !view.autoScroll;
-            break;
+        case platform::vk::F2: view.autoScroll = !view.autoScroll; break;
         case platform::vk::Space:
             // The cue's flash, started now; a second press does not restart it.
             if (!view.textShown && !view.revealAsked) {
@@ -157,8 +154,7 @@ void handleKey(ViewState& view, Flash& flash, int code) {
                 view.revealAsked = true;
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

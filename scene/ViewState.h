@@ -11,16 +11,16 @@ class Flash;
 namespace scene {
 
 struct ViewState {
-    double sceneTime = 0;     // seconds; grows by each update's dt
-    bool textShown = false;   // the document, ball, ribbons and indicators are drawn
-    bool revealAsked = false; // Space: the flash runs now and its peak reveals, without the cue
+    double sceneTime = 0;                     // seconds; grows by each update's dt
+    bool textShown = false;                   // the document, ball, ribbons and indicators are drawn
+    bool revealAsked = false;                 // Space: the flash runs now and its peak reveals, without the cue
     int lastSongPosition = -1, lastRow = -1;  // the music as the previous update found it
-    float scrollY = 0;        // screen y (pixels, downward) of the top of line 0
-    bool scrollEasing = true; // gliding towards the resting place; scroll keys do not move it
+    float scrollY = 0;                        // screen y (pixels, downward) of the top of line 0
+    bool scrollEasing = true;                 // gliding towards the resting place; scroll keys do not move it
     bool autoScroll = true;
-    float upNudge = 0;        // pixels the lower arrow is pushed down
-    float downNudge = 0;      // pixels the upper arrow is pushed up
-    float beat = 0;           // pulse following the music's rows
+    float upNudge = 0;    // pixels the lower arrow is pushed down
+    float downNudge = 0;  // pixels the upper arrow is pushed up
+    float beat = 0;       // pulse following the music's rows
     bool crossfading = false;
     std::int32_t fadeStage = 0;  // 0..2, which checker pair the backdrop shows
     float fadeOutAlpha = 0;

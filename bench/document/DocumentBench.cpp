@@ -5,11 +5,11 @@
 
 #include <malloc.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "document/BuiltinDocument.h"
 #include "document/Document.h"

@@ -54,8 +54,9 @@ void mixLoops(benchmark::State& state, std::uint8_t loopType) {
         xm::mixVoices(0, xm::blockFrames);
         benchmark::DoNotOptimize(xm::mixer.buffer);
     }
-    state.counters["per_voice_frame"] = benchmark::Counter(
-        double(voiceCount) * xm::blockFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_voice_frame"] =
+        benchmark::Counter(double(voiceCount) * xm::blockFrames,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     xm::song = xm::Song{};
 }
 
@@ -79,8 +80,8 @@ void BM_ConvertBlock(benchmark::State& state) {
         benchmark::DoNotOptimize(samples);
         benchmark::DoNotOptimize(sums);
     }
-    state.counters["per_frame"] = benchmark::Counter(
-        xm::blockFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter(xm::blockFrames, benchmark::Counter::kIsIterationInvariantRate |
+                                                                          benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ConvertBlock);
 

@@ -68,9 +68,10 @@ int main(int argc, char** argv) {
         images.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         const double seconds = referenceSeconds(f);
         const std::vector<char>* image = &images.back();
-        benchmark::RegisterBenchmark(("BM_RenderSong/" + f.substr(0, f.size() - 3)).c_str(),
-                                     [image, seconds](benchmark::State& s) { renderSong(s, *image, seconds); })
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_RenderSong/" + f.substr(0, f.size() - 3)).c_str(), [image, seconds](
+                                                                                                 benchmark::State& s) {
+            renderSong(s, *image, seconds);
+        })->Unit(benchmark::kMillisecond);
     }
     // All of them in a row: the corpus's song seconds over its CPU seconds.
     std::vector<double> durations;

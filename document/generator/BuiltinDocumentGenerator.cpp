@@ -2,8 +2,8 @@
 // lines, and fails the build on anything that would not come out as written.
 //   zarvik-builtin-document <source.txt> <output.cpp> <line count>
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
         std::size_t column = 0;
         for (std::size_t at = 0; at < line.size(); ++column) {
             char32_t codePoint;
-            const int length = decodeUtf8(reinterpret_cast<const unsigned char*>(line.data()) + at, line.size() - at, codePoint);
+            const int length =
+                decodeUtf8(reinterpret_cast<const unsigned char*>(line.data()) + at, line.size() - at, codePoint);
             if (length == 0) fail(source, number, column, "malformed UTF-8");
             at += length;
             const int byte = cp437Byte(codePoint);

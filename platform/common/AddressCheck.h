@@ -14,10 +14,14 @@ inline bool addressAllowed(const char* address) {
         return true;
     };
     std::size_t start = 0;
-    if (prefixed("https://")) start = 8;
-    else if (prefixed("http://")) start = 7;
-    else if (prefixed("mailto:")) start = 7;
-    else return false;
+    if (prefixed("https://"))
+        start = 8;
+    else if (prefixed("http://"))
+        start = 7;
+    else if (prefixed("mailto:"))
+        start = 7;
+    else
+        return false;
     const std::size_t length = std::strlen(address);
     if (length == start || length > 2048) return false;
     for (std::size_t i = 0; i < length; ++i) {

@@ -93,7 +93,8 @@ bool isDisplaySocket(int descriptor) {
         // A path or an abstract name (after a zero byte) of the form .../.X11-unix/XN.
         const auto* local = reinterpret_cast<const sockaddr_un*>(&peer);
         const char wanted[] = ".X11-unix/X";
-        const std::size_t pathBytes = length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
+        const std::size_t pathBytes =
+            length > offsetof(sockaddr_un, sun_path) ? length - offsetof(sockaddr_un, sun_path) : 0;
         for (std::size_t i = 0; i + sizeof wanted - 1 <= pathBytes; ++i)
             if (std::memcmp(local->sun_path + i, wanted, sizeof wanted - 1) == 0) return true;
         return false;

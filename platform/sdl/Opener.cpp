@@ -1,8 +1,8 @@
 // Addresses open with the desktop's opener, started directly with the address as its one
 // argument; the child is reaped on a thread of its own so the caller never waits for it.
 #include <spawn.h>
-#include <cerrno>
 #include <sys/wait.h>
+#include <cerrno>
 
 #include <thread>
 

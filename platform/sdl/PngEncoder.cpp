@@ -103,7 +103,9 @@ bool writeOpaquePngBands(std::FILE* file, int width, int bandHeight, int bandCou
                          const std::function<const std::uint8_t*(int index)>& band) {
     if (file == nullptr || width <= 0 || bandHeight <= 0 || bandCount <= 0) return false;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(bandHeight);
-    const std::function<void(int, png_bytep)> fill = [&](int index, png_bytep to) { copyPixels(band(index), count, 3, to); };
+    const std::function<void(int, png_bytep)> fill = [&](int index, png_bytep to) {
+        copyPixels(band(index), count, 3, to);
+    };
     return encodeBands(writeToStream, file, {width, bandHeight, bandCount, 3, fill});
 }
 
@@ -113,7 +115,9 @@ bool writePalettePngBands(std::FILE* file, int width, int bandHeight, int bandCo
         colours > PNG_MAX_PALETTE_LENGTH)
         return false;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(bandHeight);
-    const std::function<void(int, png_bytep)> fill = [&](int index, png_bytep to) { std::memcpy(to, band(index), count); };
+    const std::function<void(int, png_bytep)> fill = [&](int index, png_bytep to) {
+        std::memcpy(to, band(index), count);
+    };
     return encodeBands(writeToStream, file, {width, bandHeight, bandCount, 1, fill, palette, colours});
 }
 

@@ -107,7 +107,8 @@ void setProgramIcon(SDL_Window* sdl) {
     const unsigned char* rows = d + bestAt + 40;
     for (std::uint32_t y = 0; y < best; ++y)
         for (std::uint32_t x = 0; x < best; ++x) {
-            const unsigned char* p = rows + (std::size_t(best - 1 - y) * best + x) * 4;  // bottom-up blue, green, red, alpha
+            const unsigned char* p =
+                rows + (std::size_t(best - 1 - y) * best + x) * 4;  // bottom-up blue, green, red, alpha
             argb[std::size_t(y) * best + x] = Uint32(p[3]) << 24 | Uint32(p[2]) << 16 | Uint32(p[1]) << 8 | p[0];
         }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), int(best), int(best), 32, int(best * 4),
@@ -257,9 +258,7 @@ bool pumpOneEvent(Window* window) {
                 deliver(window, resized);
             }
             break;
-        case SDL_DROPCOMPLETE:
-            window->dropTaken = false;
-            break;
+        case SDL_DROPCOMPLETE: window->dropTaken = false; break;
         case SDL_DROPFILE: {
             // Only the first file of a drop counts, as only the first argument does.
             if (event.drop.windowID == ownId && !window->dropTaken)
@@ -271,8 +270,7 @@ bool pumpOneEvent(Window* window) {
         case SDL_QUIT:  // a termination signal, or the last window closed
             deliver(window, {WindowEvent::Close, 0, 0});
             break;
-        default:
-            break;
+        default: break;
     }
     return true;
 }

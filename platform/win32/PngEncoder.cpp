@@ -112,7 +112,8 @@ public:
             FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream_.out())) ||
             FAILED(factory_->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder_.out())) ||
             FAILED(encoder_->Initialize(stream_.get(), WICBitmapEncoderNoCache)) ||
-            FAILED(encoder_->CreateNewFrame(frame_.out(), options.out())) || FAILED(frame_->Initialize(options.get())) ||
+            FAILED(encoder_->CreateNewFrame(frame_.out(), options.out())) ||
+            FAILED(frame_->Initialize(options.get())) ||
             FAILED(frame_->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))))
             return false;
         // The encoder may offer a format of its own instead of the one asked for; the rows are
@@ -191,7 +192,8 @@ bool writeOpaquePngBands(std::FILE* file, int width, int bandHeight, int bandCou
     if (file == nullptr || width <= 0 || bandHeight <= 0 || bandCount <= 0) return false;
     const std::size_t stride = rowStride(width, 24);
     PngFrame frame;
-    if (!bandsFit(bandHeight, bandCount, stride) || !frame.open(width, bandHeight * bandCount, GUID_WICPixelFormat24bppBGR))
+    if (!bandsFit(bandHeight, bandCount, stride) ||
+        !frame.open(width, bandHeight * bandCount, GUID_WICPixelFormat24bppBGR))
         return false;
     return writeBands(file, frame, bandHeight, bandCount, stride, [&](int index) {
         return framePixels(band(index), width, bandHeight, 3, static_cast<UINT>(stride));

@@ -51,8 +51,8 @@ int depthOf(HBITMAP bitmap) {
 Bitmap* loadBitmap(int resourceId) {
     // A DIB section keeps the resource's own rows and depth; a device bitmap would be converted
     // to the screen's format.
-    auto handle = static_cast<HBITMAP>(LoadImageA(programInstance(), MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP, 0,
-                                                  0, LR_CREATEDIBSECTION));
+    auto handle = static_cast<HBITMAP>(
+        LoadImageA(programInstance(), MAKEINTRESOURCEA(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     if (handle == nullptr) {
         const EmbeddedResource* resource = embedded::find(ResourceBitmap, resourceId);
         if (resource != nullptr) handle = dibSectionFromFile(*resource);

@@ -14,8 +14,7 @@ namespace {
 // shell that hands them on, it has.
 bool writeToStream(DWORD which, const char* text) {
     const HANDLE stream = GetStdHandle(which);
-    if (stream == nullptr || stream == INVALID_HANDLE_VALUE || GetFileType(stream) == FILE_TYPE_UNKNOWN)
-        return false;
+    if (stream == nullptr || stream == INVALID_HANDLE_VALUE || GetFileType(stream) == FILE_TYPE_UNKNOWN) return false;
     DWORD written = 0;
     return WriteFile(stream, text, static_cast<DWORD>(std::strlen(text)), &written, nullptr) != 0;
 }

@@ -17,15 +17,14 @@ std::wstring widen(const char* utf8) {
         count = MultiByteToWideChar(codePage, 0, utf8, length, nullptr, 0);
     }
     std::wstring wide(static_cast<std::size_t>(count), L'\0');
-    if (count > 0) MultiByteToWideChar(codePage, codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, utf8, length,
-                                       wide.data(), count);
+    if (count > 0)
+        MultiByteToWideChar(codePage, codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, utf8, length, wide.data(), count);
     return wide;
 }
 
 std::string narrow(const wchar_t* wide, std::size_t length) {
     if (length == 0) return {};
-    const int count =
-        WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    const int count = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(count), '\0');
     if (count > 0)
         WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length), utf8.data(), count, nullptr, nullptr);

@@ -19,7 +19,7 @@ public:
     // Fetched once when the window is made: the class has CS_OWNDC, so it serves the window's life.
     HDC dc = nullptr;
     WindowHandler* handler = nullptr;
-    bool hand = false;  // the pointer shows a hand over the client area
+    bool hand = false;                      // the pointer shows a hand over the client area
     int clientWidth = 0, clientHeight = 0;  // as last made or told: a resize reports only a change
     // Desktop full screen: the frame and the place it left, put back when it ends.
     bool desktopFullscreen = false;

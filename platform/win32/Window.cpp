@@ -44,8 +44,7 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (deliver(window, {WindowEvent::Close, 0, 0})) return 0;
             break;
         case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-        {
+        case WM_SYSKEYDOWN: {
             // System keys go on to the default handling, so Alt+F4 still becomes WM_CLOSE.
             WindowEvent down{WindowEvent::KeyDown, static_cast<int>(wParam), 0};
             down.ctrl = GetKeyState(VK_CONTROL) < 0;
@@ -61,12 +60,11 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             ReleaseCapture();
             deliverMouse(window, WindowEvent::MouseUp, lParam);
             return 0;
-        case WM_MOUSEMOVE:
-            deliverMouse(window, WindowEvent::MouseMove, lParam);
-            return 0;
+        case WM_MOUSEMOVE: deliverMouse(window, WindowEvent::MouseMove, lParam); return 0;
         case WM_SIZE:
             // Showing the window sends its first size too; only a change is a resize, as with SDL.
-            if (wParam != SIZE_MINIMIZED && (LOWORD(lParam) != window->clientWidth || HIWORD(lParam) != window->clientHeight)) {
+            if (wParam != SIZE_MINIMIZED &&
+                (LOWORD(lParam) != window->clientWidth || HIWORD(lParam) != window->clientHeight)) {
                 window->clientWidth = LOWORD(lParam);
                 window->clientHeight = HIWORD(lParam);
                 WindowEvent resized{WindowEvent::Resized};
@@ -100,11 +98,8 @@ LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             DragFinish(drop);
             return 0;
         }
-        case WM_MOUSEWHEEL:
-            deliver(window, {WindowEvent::Wheel, 0, static_cast<short>(HIWORD(wParam))});
-            break;
-        default:
-            break;
+        case WM_MOUSEWHEEL: deliver(window, {WindowEvent::Wheel, 0, static_cast<short>(HIWORD(wParam))}); break;
+        default: break;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }

@@ -66,7 +66,8 @@ GlyphSet parseGlyphs(std::string_view text, const std::string& fileName) {
         int hex = -1, dec = -1;
         if (w.size() < 3 || w[0] != "glyph" || !toInt(w[1], hex, 16) || !toInt(w[2], dec))
             lines.fail("expected \"glyph 0xHH DDD name\"");
-        if (hex != dec || hex < 0 || hex >= glyphCount) lines.fail("glyph code out of range or hex and decimal disagree");
+        if (hex != dec || hex < 0 || hex >= glyphCount)
+            lines.fail("glyph code out of range or hex and decimal disagree");
         if (seen[hex]) lines.fail("glyph " + std::to_string(hex) + " drawn twice");
         seen[hex] = true;
         std::string_view name = line.substr(static_cast<std::size_t>(w[2].data() - line.data()) + w[2].size());
@@ -124,7 +125,8 @@ std::vector<Picture> parsePictures(std::string_view text, const std::string& fil
                 continue;
             }
             if (static_cast<int>(line.size()) != width / scale)
-                lines.fail("row of " + std::to_string(line.size()) + " characters, expected " + std::to_string(width / scale));
+                lines.fail("row of " + std::to_string(line.size()) + " characters, expected " +
+                           std::to_string(width / scale));
             for (char c : line)
                 if (!colours.count(c)) lines.fail(std::string("character '") + c + "' has no colour");
             rows.emplace_back(line);

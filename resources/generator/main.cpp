@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "formats/BmpFile.h"
-#include "formats/IcoFile.h"
 #include "PngFile.h"
 #include "TextSources.h"
+#include "formats/BmpFile.h"
+#include "formats/IcoFile.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -93,10 +93,14 @@ int run(int argc, char** argv) {
     std::string sources, out, song;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--sources") sources = argv[i + 1];
-        else if (option == "--out") out = argv[i + 1];
-        else if (option == "--song") song = argv[i + 1];
-        else throw Failure("unknown option " + option);
+        if (option == "--sources")
+            sources = argv[i + 1];
+        else if (option == "--out")
+            out = argv[i + 1];
+        else if (option == "--song")
+            song = argv[i + 1];
+        else
+            throw Failure("unknown option " + option);
     }
     if (sources.empty() || out.empty() || argc % 2 == 0)
         throw Failure("usage: zarvik-resgen --sources DIR --out DIR [--song FILE.xm]");
@@ -105,7 +109,8 @@ int run(int argc, char** argv) {
     pictures["atlas"] = resgen::composeAtlas(resgen::parseGlyphs(readFile(sources + "/glyphs.txt"), "glyphs.txt"));
     for (const char* file : {"checkers.txt", "arrow.txt", "auto-scroll.txt", "icon.txt"})
         for (auto& picture : resgen::parsePictures(readFile(sources + "/" + file), file)) {
-            if (pictures.count(picture.name)) throw Failure(std::string(file) + ": picture " + picture.name + " drawn twice");
+            if (pictures.count(picture.name))
+                throw Failure(std::string(file) + ": picture " + picture.name + " drawn twice");
             pictures[picture.name] = std::move(picture.image);
         }
 

@@ -48,8 +48,7 @@ std::optional<std::uint8_t> parseNote(const std::string& head) {
     static constexpr const char* names = "C-C#D-D#E-F-F#G-G#A-A#B-";
     if (head.size() != 3 || head[2] < '0' || head[2] > '7') return std::nullopt;
     for (int semitone = 0; semitone < 12; ++semitone)
-        if (head.compare(0, 2, names + semitone * 2, 2) == 0)
-            return std::uint8_t((head[2] - '0') * 12 + semitone + 1);
+        if (head.compare(0, 2, names + semitone * 2, 2) == 0) return std::uint8_t((head[2] - '0') * 12 + semitone + 1);
     return std::nullopt;
 }
 
@@ -64,13 +63,17 @@ struct Token {
 Token parseToken(const std::string& word, const std::string& where) {
     Token token;
     const std::string head = word.substr(0, 3);
-    if (head == "...") token.kind = Token::Empty;
-    else if (head == "===") token.kind = Token::KeyOff;
-    else if (head == "^^^") token.kind = Token::Cut;
+    if (head == "...")
+        token.kind = Token::Empty;
+    else if (head == "===")
+        token.kind = Token::KeyOff;
+    else if (head == "^^^")
+        token.kind = Token::Cut;
     else if (auto note = parseNote(head)) {
         token.kind = Token::Note;
         token.note = *note;
-    } else fail(where, "not a note or rest: \"" + word + "\"");
+    } else
+        fail(where, "not a note or rest: \"" + word + "\"");
 
     std::size_t i = 3;
     if (i < word.size() && word[i] == 'v') {
@@ -143,7 +146,8 @@ private:
         if (style.drums) {
             const std::string steps = phrase->text;
             if (steps.size() != rowsPerBar) fail(phraseWhere, "a drum phrase has one character per row");
-            for (int i = 0; i < rowsPerBar; ++i) placeDrum(track, firstRow + i, steps[std::size_t(i)], instrument, phraseWhere);
+            for (int i = 0; i < rowsPerBar; ++i)
+                placeDrum(track, firstRow + i, steps[std::size_t(i)], instrument, phraseWhere);
         } else {
             const std::vector<std::string> tokens = words(phrase->text);
             if (tokens.size() > rowsPerBar) fail(phraseWhere, "more tokens than rows");
@@ -161,16 +165,16 @@ private:
         }
         if (token.volume >= 0) cell.volume = volumeByte(token.volume);
         switch (token.kind) {
-        case Token::Empty: break;
-        case Token::KeyOff: cell.note = keyOff; break;
-        case Token::Cut: cell.volume = volumeByte(0); break;
-        case Token::Note:
-            cell.note = token.note;
-            if (portamento) break;
-            cell.instrument = instrument;
-            if (token.volume < 0) cell.volume = volumeByte(volume_);
-            setPanning(track, cell);
-            break;
+            case Token::Empty: break;
+            case Token::KeyOff: cell.note = keyOff; break;
+            case Token::Cut: cell.volume = volumeByte(0); break;
+            case Token::Note:
+                cell.note = token.note;
+                if (portamento) break;
+                cell.instrument = instrument;
+                if (token.volume < 0) cell.volume = volumeByte(volume_);
+                setPanning(track, cell);
+                break;
         }
     }
 
@@ -178,21 +182,21 @@ private:
         int percent = 100;
         std::uint8_t retrigger = 0;
         switch (step) {
-        case '.': return;
-        case 'x': break;
-        case 'o': percent = 66; break;
-        case 'g': percent = 33; break;
-        case 'r': retrigger = 0x93; break;
-        case 'R': retrigger = 0x92; break;
-        case 'C': instrument = Cymbal; break;
-        case 'O':
-            instrument = Cymbal;
-            percent = 60;
-            if (row + 2 < rowsPerPattern) pendingKeyOffs_.push_back({row + 2, track});
-            break;
-        default:
-            if (step < '1' || step > '9') fail(where, std::string("unknown drum step '") + step + "'");
-            percent = (step - '0') * 100 / 9;
+            case '.': return;
+            case 'x': break;
+            case 'o': percent = 66; break;
+            case 'g': percent = 33; break;
+            case 'r': retrigger = 0x93; break;
+            case 'R': retrigger = 0x92; break;
+            case 'C': instrument = Cymbal; break;
+            case 'O':
+                instrument = Cymbal;
+                percent = 60;
+                if (row + 2 < rowsPerPattern) pendingKeyOffs_.push_back({row + 2, track});
+                break;
+            default:
+                if (step < '1' || step > '9') fail(where, std::string("unknown drum step '") + step + "'");
+                percent = (step - '0') * 100 / 9;
         }
         Cell& cell = cells_.at(row, track);
         cell.note = drumNote;

@@ -47,9 +47,9 @@ struct PatternText {
 };
 
 struct SongText {
-    const char* title;      // at most 20 characters
-    std::uint16_t speed;    // ticks per row
-    std::uint16_t bpm;      // 2.5 / bpm seconds per tick
+    const char* title;    // at most 20 characters
+    std::uint16_t speed;  // ticks per row
+    std::uint16_t bpm;    // 2.5 / bpm seconds per tick
     std::uint16_t restartPosition;
     std::span<const TrackStyle> tracks;
     std::span<const Phrase> phrases;

@@ -41,8 +41,7 @@ std::vector<std::int16_t> quantise(const std::vector<double>& wave, bool is16Bit
     for (double v : wave) highest = std::max(highest, std::fabs(v));
     const double full = is16Bit ? 32767.0 : 127.0;
     std::vector<std::int16_t> out(wave.size());
-    for (std::size_t i = 0; i < wave.size(); ++i)
-        out[i] = std::int16_t(std::lround(wave[i] / highest * peak * full));
+    for (std::size_t i = 0; i < wave.size(); ++i) out[i] = std::int16_t(std::lround(wave[i] / highest * peak * full));
     return out;
 }
 
@@ -187,7 +186,8 @@ SynthSample makeLead() {
     for (std::size_t i = 0; i < wave.size(); ++i) {
         const double phase = double(i) / cycleFrames;
         const double cutoff = sweep(i, attack, 22, 8);
-        wave[i] = series(phase, 28, cutoff, 0.3, 1, 0.5) + 0.5 * series(phase * detuned + 0.37, 28, cutoff, 0.3, 1, 0.5);
+        wave[i] =
+            series(phase, 28, cutoff, 0.3, 1, 0.5) + 0.5 * series(phase * detuned + 0.37, 28, cutoff, 0.3, 1, 0.5);
     }
     return {"lead", quantise(wave, false), false, std::uint32_t(attack), std::uint32_t(loop), 12, 0};
 }
@@ -200,8 +200,7 @@ SynthSample makePad() {
     std::vector<double> wave(frames);
     for (std::size_t i = 0; i < frames; ++i) {
         double sum = 0;
-        for (int k = 0; k < 3; ++k)
-            sum += series(cycles[k] * double(i) / frames + offsets[k], 16, 5, 0.2, 1, 1);
+        for (int k = 0; k < 3; ++k) sum += series(cycles[k] * double(i) / frames + offsets[k], 16, 5, 0.2, 1, 1);
         wave[i] = sum;
     }
     return {"pad", quantise(wave, false), false, 0, frames, 12, 0};

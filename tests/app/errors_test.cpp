@@ -17,7 +17,8 @@ TEST(Errors, SimpleErrorReturnsItsFixedTextThroughStdException) {
 
 TEST(Errors, LoadingErrorComposesItemAndReasonWithTabsAndALineBreak) {
     const LoadingError error("GL_ARB_vertex_buffer_object", "Necessary extensions unsupported!");
-    EXPECT_STREQ(error.what(), "Couldn't load:\tGL_ARB_vertex_buffer_object\nReason:\tNecessary extensions unsupported!");
+    EXPECT_STREQ(error.what(),
+                 "Couldn't load:\tGL_ARB_vertex_buffer_object\nReason:\tNecessary extensions unsupported!");
 }
 
 TEST(Errors, LoadingErrorTextOutlivesTheErrorAndItsArguments) {

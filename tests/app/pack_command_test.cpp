@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/Payload.h"
-#include "tests/support/ReadFile.h"
 #include "formats/XmWriter.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ protected:
 TEST_F(Pack, ACopyOfTheProgramWithTheDocumentAndTheSongAfterIt) {
     writeFile(folder + "art.nfo", "\xDB\xDB art\r\n");
     const std::string music = song("song.xm", 3, 64);
-    const Result r = run(ZARVIK_READER, {"--pack", folder + "packed", "--document", folder + "art.nfo", "--song", music});
+    const Result r =
+        run(ZARVIK_READER, {"--pack", folder + "packed", "--document", folder + "art.nfo", "--song", music});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
     EXPECT_EQ(r.out, "wrote " + folder + "packed\n");
@@ -138,7 +139,8 @@ TEST_F(Pack, ASongThatNeverReachesTheCueIsRevealedWithItsFirstRow) {
         const auto contents = payloadOf(folder + "packed");
         ASSERT_TRUE(contents) << c.what;
         EXPECT_EQ((contents->flags & payload::CueAtFirstRow) != 0, c.moved) << c.what;
-        EXPECT_EQ(r.out.find("never reaches position 1, row 15") != std::string::npos, c.moved) << c.what << ": " << r.out;
+        EXPECT_EQ(r.out.find("never reaches position 1, row 15") != std::string::npos, c.moved)
+            << c.what << ": " << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.what << ": " << r.out;
     }
 }
@@ -185,7 +187,8 @@ TEST_F(Pack, WhatCannotGoInIsRefusedInOneLineAndNothingIsWritten) {
 // refuses with the same reason, and a song that ends early goes in with the same remark.
 TEST_F(Pack, TheSongsVerdictAndItsWordsAreZarvikXmsOwn) {
     writeFile(folder + "art.nfo", "art\n");
-    const std::string real = testsupport::readText(std::string(ZARVIK_CORPUS_DIR) + "/xm/flobopuyo__flobopuyo_gameover.xm");
+    const std::string real =
+        testsupport::readText(std::string(ZARVIK_CORPUS_DIR) + "/xm/flobopuyo__flobopuyo_gameover.xm");
     ASSERT_EQ(real.size(), 30151u);
     const auto changed = [&](std::size_t at, std::uint8_t value) {
         std::string b = real;
@@ -212,15 +215,17 @@ TEST_F(Pack, TheSongsVerdictAndItsWordsAreZarvikXmsOwn) {
     const auto said = [](const std::string& err, const std::string& program) {
         const std::string prefix = program + ": ";
         EXPECT_EQ(err.rfind(prefix, 0), 0u) << err;
-        return err.size() > prefix.size() && err.back() == '\n' ? err.substr(prefix.size(), err.size() - prefix.size() - 1)
-                                                                : err;
+        return err.size() > prefix.size() && err.back() == '\n'
+                   ? err.substr(prefix.size(), err.size() - prefix.size() - 1)
+                   : err;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string song = folder + c.name;
         writeFile(song, c.bytes);
         const Result xm = run(ZARVIK_XM, {"info", song});
-        const Result packed = run(ZARVIK_READER, {"--pack", folder + "packed", "--document", folder + "art.nfo", "--song", song});
+        const Result packed =
+            run(ZARVIK_READER, {"--pack", folder + "packed", "--document", folder + "art.nfo", "--song", song});
         EXPECT_EQ(xm.status, c.refused ? 1 : 0) << xm.err;
         EXPECT_EQ(packed.status, xm.status) << packed.err;
         if (c.refused) {

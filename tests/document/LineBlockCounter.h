@@ -12,8 +12,8 @@ void stopWatching();
 void failAfter(std::size_t successes);
 
 std::size_t allocated(std::size_t size);  // blocks of exactly `size` bytes made while watching
-bool allFreedExactlyOnce();                // every watched block freed once, none twice
-std::size_t freesOfBuiltinLines();         // delete[] calls on the built-in document's strings
-std::size_t unknownFrees();                // delete[] of pointers the watch never handed out
+bool allFreedExactlyOnce();               // every watched block freed once, none twice
+std::size_t freesOfBuiltinLines();        // delete[] calls on the built-in document's strings
+std::size_t unknownFrees();               // delete[] of pointers the watch never handed out
 
 }  // namespace lineblocks

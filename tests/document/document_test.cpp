@@ -296,7 +296,8 @@ TEST(DocumentReplace, AFileThatOpensReplacesTheDocumentAndOneThatDoesNotLeavesIt
     loadDocument("missing.nfo");
     ASSERT_EQ(documentLines(), (Lines{"readme\n"}));
     // Nothing falls back on a drop: the file itself, by the start-up rules, or no change.
-    for (const std::string& unopenable : {std::string("missing.nfo"), std::string(""), (folder.path / "sub").string()}) {
+    for (const std::string& unopenable :
+         {std::string("missing.nfo"), std::string(""), (folder.path / "sub").string()}) {
         EXPECT_FALSE(replaceDocument(unopenable.c_str())) << unopenable;
         EXPECT_EQ(documentLines(), (Lines{"readme\n"})) << unopenable;
     }

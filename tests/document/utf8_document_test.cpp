@@ -206,8 +206,7 @@ TEST(Utf8Document, OnlyTheCorpusUtf8FileIsDetected) {
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const Lines detected = linesOf(bytes, DocumentEncoding::Detect);
         const bool modern = entry.path().filename() == "pynfogen-phoenix-utf8.nfo";
-        EXPECT_EQ(detected, linesOf(bytes, modern ? DocumentEncoding::Utf8 : DocumentEncoding::Cp437))
-            << entry.path();
+        EXPECT_EQ(detected, linesOf(bytes, modern ? DocumentEncoding::Utf8 : DocumentEncoding::Cp437)) << entry.path();
         if (modern) {
             EXPECT_NE(detected, linesOf(bytes, DocumentEncoding::Cp437));
         }

@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(display, window, target, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
-                               &after, &data) != Success || type != utf8 || format != 8)
+                               &after, &data) != Success ||
+            type != utf8 || format != 8)
             return 1;
         std::fwrite(data, 1, count, stdout);
         XFree(data);

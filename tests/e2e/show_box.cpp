@@ -10,9 +10,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: show_box question|warning|error TEXT CAPTION\n");
         return 2;
     }
-    const platform::BoxStyle style = std::strcmp(argv[1], "question") == 0 ? platform::BoxStyle::YesNoQuestion
+    const platform::BoxStyle style = std::strcmp(argv[1], "question") == 0  ? platform::BoxStyle::YesNoQuestion
                                      : std::strcmp(argv[1], "warning") == 0 ? platform::BoxStyle::Warning
-                                                                             : platform::BoxStyle::Error;
+                                                                            : platform::BoxStyle::Error;
     std::printf("%s\n", platform::messageBox(nullptr, argv[2], argv[3], style) ? "yes" : "no");
     return 0;
 }

@@ -6,8 +6,8 @@
 //   the line holds no quote, and the same again when its arguments are quoted and split anew.
 //   First byte odd: the input is a list of arguments (separated by U+0000), the first the
 //   program's name; they are quoted as the C runtime's rules ask, joined, and must split back.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,7 +25,11 @@ void fail(const char* what) {
 bool validUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char lead = static_cast<unsigned char>(s[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4
+                                                           : 0;
         if (length == 0 || (length > 1 && lead < 0xC2) || i + length > s.size()) return false;
         for (std::size_t k = 1; k < length; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -120,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<std::string> split = platform::splitCommandLine(line.c_str());
         if (split.empty()) fail("no program name");
         for (const std::string& argument : split)
-            if (argument.find('\0') != std::string::npos || !validUtf8(argument)) fail("an argument that is not UTF-8 text");
+            if (argument.find('\0') != std::string::npos || !validUtf8(argument))
+                fail("an argument that is not UTF-8 text");
         if (line.find(L'"') == std::wstring::npos && split != blankSeparated(line))
             fail("a line without quotes splits other than at its blanks");
         if (split[0].find('"') != std::string::npos) fail("a quote in the program's name");
@@ -133,8 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::wstring> arguments(1);
     for (const wchar_t c : units) {
-        if (c == L'\0') arguments.emplace_back();
-        else arguments.back() += c;
+        if (c == L'\0')
+            arguments.emplace_back();
+        else
+            arguments.back() += c;
     }
     std::wstring name;  // without the quotes it cannot hold
     for (const wchar_t c : arguments[0])

@@ -84,9 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> cp437 = fromMemory(data, size, cp437Rules);
     const std::vector<std::string> utf8 = fromMemory(data, size, utf8Rules);
     const std::vector<std::string> detected = fromMemory(data, size, detectRules);
-    if (fromFile(path, cp437Rules) != cp437) fail("a file and the same bytes in memory read differently (code page 437)");
+    if (fromFile(path, cp437Rules) != cp437)
+        fail("a file and the same bytes in memory read differently (code page 437)");
     if (fromFile(path, utf8Rules) != utf8) fail("a file and the same bytes in memory read differently (UTF-8)");
-    if (fromFile(path, detectRules) != detected) fail("a file and the same bytes in memory read differently (detected)");
+    if (fromFile(path, detectRules) != detected)
+        fail("a file and the same bytes in memory read differently (detected)");
     if (fromFile(path, tabRules) != fromMemory(data, size, tabRules))
         fail("a file and the same bytes in memory read differently (tab stops)");
 

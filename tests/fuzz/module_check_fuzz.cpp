@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The show's cue, and a second one chosen by the input (bytes 38 and 39, which no loader reads).
     const ModuleCheck show = xmCheckModule(data, static_cast<std::uint32_t>(size), 1, 15);
-    if (show.loads != loads || show.verdict.refusal != loaded.refusal) fault("the module check and the loader disagree");
+    if (show.loads != loads || show.verdict.refusal != loaded.refusal)
+        fault("the module check and the loader disagree");
     if (show.reachesCue && !show.loads) fault("a cue reached in a module that does not load");
     if (size > 39) {
         const ModuleCheck other = xmCheckModule(data, static_cast<std::uint32_t>(size), data[38], data[39]);

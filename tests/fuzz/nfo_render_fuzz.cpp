@@ -11,13 +11,13 @@
 #include <optional>
 #include <vector>
 
-#include "formats/BmpFile.h"
-#include "formats/LittleEndian.h"
 #include "Render.h"
 #include "document/Document.h"
+#include "formats/BmpFile.h"
+#include "formats/LittleEndian.h"
 #include "platform/common/EmbeddedTable.h"
-#include "scene/TextLayout.h"
 #include "resources/ResourceIds.h"
+#include "scene/TextLayout.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ void fail(const char* what) {
 
 const resgen::Image& atlas() {
     static const resgen::Image loaded = [] {
-        const platform::EmbeddedResource* resource = platform::embedded::find(platform::ResourceBitmap, resource::atlas);
+        const platform::EmbeddedResource* resource =
+            platform::embedded::find(platform::ResourceBitmap, resource::atlas);
         const std::optional<resgen::Image> decoded =
             resource != nullptr ? resgen::decodeBmp24(resource->data, resource->size) : std::nullopt;
         if (!decoded) fail("no glyph atlas");
@@ -54,7 +55,8 @@ resgen::Image drawn(const std::vector<const char*>& lines, const nfo::RenderOpti
         std::fill(band.pixels.begin(), band.pixels.end(), resgen::Rgba{1, 2, 3, 4});  // no band left as it was
         painter.draw(k, band);
         std::copy(band.pixels.begin(), band.pixels.end(),
-                  picture.pixels.begin() + static_cast<std::ptrdiff_t>(k) * static_cast<std::ptrdiff_t>(band.pixels.size()));
+                  picture.pixels.begin() +
+                      static_cast<std::ptrdiff_t>(k) * static_cast<std::ptrdiff_t>(band.pixels.size()));
     }
     return picture;
 }
@@ -95,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the layout's size is not the one the options give");
     const long first = std::min(options.first, total);
     long count = options.count < 0 ? total - first : std::min(options.count, total - first);
-    const long maxLines = (pixelBudget / (long(nfo::pictureWidth) * options.scale * options.scale) - 2 * nfo::margin) / lineHeight;
+    const long maxLines =
+        (pixelBudget / (long(nfo::pictureWidth) * options.scale * options.scale) - 2 * nfo::margin) / lineHeight;
     if (count > maxLines) options.count = count = maxLines;
 
     const resgen::Image picture = drawn(lines, options);

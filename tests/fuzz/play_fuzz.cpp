@@ -42,7 +42,8 @@ bool isSongSample(const xm::Sample* s) {
 std::string playingFault() {
     for (std::uint32_t v = 0; v < 2 * xm::song.channelCount; ++v) {
         const xm::Sample* sample = xm::song.voices[v].sample;
-        if (sample && !isSongSample(sample)) return "voice " + std::to_string(v) + " plays a sample that is not the song's";
+        if (sample && !isSongSample(sample))
+            return "voice " + std::to_string(v) + " plays a sample that is not the song's";
     }
     return playcheck::playingFault();
 }

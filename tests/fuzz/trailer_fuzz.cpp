@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (contents->flags & payload::HasDocument) {
         loadDocumentBytes(contents->document.data(), contents->document.size(),
                           ReadingRules{(contents->flags & payload::DocumentUtf8) != 0 ? DocumentEncoding::Utf8
-                                                                                       : DocumentEncoding::Detect,
+                                                                                      : DocumentEncoding::Detect,
                                        0});
         releaseDocument();
     }

@@ -56,8 +56,8 @@ void effectInstruments(Module& m) {
     Sample& s = looped(a, sine(32, 100), LoopForward, 0, 32);
     s.finetune = -70;
     s.relativeNote = 3;
-    a.volumeEnvelope = envelope({{0, 0}, {4, 64}, {8, 40}, {16, 48}, {40, 0}},
-                                EnvelopeOn | EnvelopeSustain | EnvelopeLoop, 2, 2, 3);
+    a.volumeEnvelope =
+        envelope({{0, 0}, {4, 64}, {8, 40}, {16, 48}, {40, 0}}, EnvelopeOn | EnvelopeSustain | EnvelopeLoop, 2, 2, 3);
     a.fadeout = 800;
     a.vibratoType = 0;
     a.vibratoSweep = 8;
@@ -219,17 +219,17 @@ Module loopsAndPitches(bool linear) {
     m.orders = {0};
 
     Instrument& a = m.addInstrument();
-    looped(a, {100}, LoopForward, 0, 1);                       // 0: one frame, looped
-    looped(a, {-30000, 30000}, LoopPingPong, 0, 2, true);      // 1: two frames, ping-pong
-    looped(a, sine(40, 120), LoopForward, 39, 1);              // 2: a loop of the last frame
-    looped(a, sine(40, 120), LoopPingPong, 39, 1);             // 3: a ping-pong of the last frame
-    Sample& type3 = a.addSample(ramp(30, -100, 100));          // 4: loop type 3
+    looped(a, {100}, LoopForward, 0, 1);                   // 0: one frame, looped
+    looped(a, {-30000, 30000}, LoopPingPong, 0, 2, true);  // 1: two frames, ping-pong
+    looped(a, sine(40, 120), LoopForward, 39, 1);          // 2: a loop of the last frame
+    looped(a, sine(40, 120), LoopPingPong, 39, 1);         // 3: a ping-pong of the last frame
+    Sample& type3 = a.addSample(ramp(30, -100, 100));      // 4: loop type 3
     type3.loopStart = 5;
     type3.loopLength = 10;
     type3.typeField = 3;
-    a.addSample({77});                                         // 5: one frame, no loop
-    a.addSample({});                                           // 6: no frames
-    Sample& packed = a.addSample(ramp(33, -60, 60));           // 7: compressed, odd length
+    a.addSample({77});                                // 5: one frame, no loop
+    a.addSample({});                                  // 6: no frames
+    Sample& packed = a.addSample(ramp(33, -60, 60));  // 7: compressed, odd length
     packed.compressed = true;
     looped(a, ramp(50, -20000, 20000), LoopPingPong, 0, 50, true);  // 8: ping-pong over the whole sample
     Sample& beyond = looped(a, sine(20, 90), LoopForward, 0, 0);    // 9: loop points past the end
@@ -442,7 +442,7 @@ std::vector<std::uint8_t> renderInput(std::uint8_t flags, int scale, unsigned fi
 
 // Packed programs: a stand-in image, then payloads with every combination of parts and flags.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> trailers(const std::vector<std::uint8_t>& song,
-                                                                         const std::vector<std::uint8_t>& document) {
+                                                                        const std::vector<std::uint8_t>& document) {
     std::vector<std::uint8_t> image = bytes("MZ stand-in program image");
     image.resize(512, 0x90);
     const auto packedProgram = [&](std::uint32_t flags, std::vector<std::uint8_t> doc, std::vector<std::uint8_t> tune) {

@@ -122,7 +122,7 @@ void perspectiveAtFiveUnits() {
 TEST_F(IcosahedronTest, DrawShowsTheFarSideOverTheNearOneWithoutDepth) {
     // Near side first, added to the background times its own colour; then the far side over
     // it with ordinary alpha blending and no depth test. The scene's state as it draws the ball.
-    const gfx::Color4 nearColour{0.4f, 0, 0, 1};   // odd faces, one of them faces the camera
+    const gfx::Color4 nearColour{0.4f, 0, 0, 1};  // odd faces, one of them faces the camera
     const gfx::Color4 farColour{0, 0, 1, 0.25f};  // even faces, one of them behind it
     gfx::Icosahedron ball(nearColour, farColour);
     glClearColor(0.5f, 0.5f, 0.5f, 1);

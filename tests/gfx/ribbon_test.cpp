@@ -34,7 +34,8 @@ TEST_F(RibbonTest, ColumnsRunStepApartAcrossTheLengthTopThenBottom) {
         int columns;
         float firstX;
     };
-    for (const Case& c : {Case{480, 10, 49, -240}, Case{0, 10, 1, 0}, Case{25, 10, 3, -12.5f}, Case{480, 7, 69, -240}}) {
+    for (const Case& c :
+         {Case{480, 10, 49, -240}, Case{0, 10, 1, 0}, Case{25, 10, 3, -12.5f}, Case{480, 7, 69, -240}}) {
         const gfx::RibbonMesh ribbon(c.length, c.step, 504, 14.4f, shade);
         EXPECT_EQ(ribbon.mode, static_cast<GLenum>(GL_TRIANGLE_STRIP));
         EXPECT_EQ(ribbon.format, gfx::PositionColor);

@@ -31,9 +31,8 @@ const std::vector<unsigned char> labelFile = gltest::bitmapFile(114, 114, [](int
     return gltest::Rgb{static_cast<unsigned char>(x * 2), static_cast<unsigned char>(row * 2), 0};
 });
 const std::vector<unsigned char> quadFile = gltest::bitmapFile(2, 2, quadTexel);
-const std::vector<unsigned char> bigAtlasFile = gltest::bitmapFile(256, 256, [](int x, int row) {
-    return atlasPixel(x % 128, row % 128);
-});
+const std::vector<unsigned char> bigAtlasFile =
+    gltest::bitmapFile(256, 256, [](int x, int row) { return atlasPixel(x % 128, row % 128); });
 
 }  // namespace
 

@@ -60,7 +60,8 @@ protected:
 
     static void byBatch(gfx::TextBatch& batch, const std::vector<Line>& lines) {
         batch.begin();
-        for (const Line& line : lines) batch.addLine(line.x, line.y, line.red, line.green, line.blue, line.text.c_str());
+        for (const Line& line : lines)
+            batch.addLine(line.x, line.y, line.red, line.green, line.blue, line.text.c_str());
         batch.end();
     }
 
@@ -115,8 +116,8 @@ TEST_F(TextBatchTest, MoreGlyphsThanOneDrawHoldsTakeFurtherDrawsInOrder) {
     std::vector<Line> lines;
     std::size_t glyphs = 0;
     for (int j = 0; glyphs <= gfx::TextBatch::capacity + 500; ++j) {
-        lines.push_back({8, 3.3f * static_cast<float>(j % 140), 0.05f, 0.04f, 0.03f,
-                         everyByte(128 + j % 10, 128 + j % 10 + 117)});
+        lines.push_back(
+            {8, 3.3f * static_cast<float>(j % 140), 0.05f, 0.04f, 0.03f, everyByte(128 + j % 10, 128 + j % 10 + 117)});
         glyphs += lines.back().text.size();
     }
     expectSameAsLists(font, lines);

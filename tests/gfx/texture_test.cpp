@@ -50,8 +50,7 @@ TEST_F(TextureTest, FailedNameGenerationThrowsItsMessage) {
     // Without a current context no name comes back.
     static const unsigned char pixels[8] = {};
     releaseContext();
-    const std::string message =
-        gltest::simpleErrorMessage([] { gfx::Texture texture(pixels, 2, 2, GL_CLAMP); });
+    const std::string message = gltest::simpleErrorMessage([] { gfx::Texture texture(pixels, 2, 2, GL_CLAMP); });
     restoreContext();
     EXPECT_EQ(message, "glGenTextures failed!");
 }

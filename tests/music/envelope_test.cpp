@@ -105,7 +105,8 @@ TEST(Envelope, BadCountsAndLoopPointsStayWithinThePoints) {
 // x going backwards and y far above 64: nothing overflows, and the voice volume made from
 // whatever comes out stays within 0..127.
 TEST(Envelope, WildPointsDoNotOverflow) {
-    const Instrument ins = volumeEnvelope({{5, 65535}, {0, 0}, {1, 65535}, {0, 65535}}, sustain | xm::EnvelopeLoop, 3, 1, 3);
+    const Instrument ins =
+        volumeEnvelope({{5, 65535}, {0, 0}, {1, 65535}, {0, 65535}}, sustain | xm::EnvelopeLoop, 3, 1, 3);
     xm::song.globalVolume = 64;
     xm::Voice voice{};
     Channel c{};

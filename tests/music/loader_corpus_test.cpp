@@ -8,9 +8,9 @@
 #include <map>
 #include <sstream>
 
+#include "formats/XmWriter.h"
 #include "tests/music/loader_checks.h"
 #include "tests/support/ReadFile.h"
-#include "formats/XmWriter.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ TEST_F(Corpus, EveryPrefixOfAModuleWithEveryFeature) {
     m.addPattern(8).omitData = true;
     m.addPattern(4).packing = xmwriter::Packing::Plain;
     xmwriter::Instrument& a = m.addInstrument();
-    a.volumeEnvelope = xmwriter::envelope({{0, 64}, {8, 20}, {30, 0}}, xmwriter::EnvelopeOn | xmwriter::EnvelopeSustain, 1);
+    a.volumeEnvelope =
+        xmwriter::envelope({{0, 64}, {8, 20}, {30, 0}}, xmwriter::EnvelopeOn | xmwriter::EnvelopeSustain, 1);
     xmwriter::Sample& compressed = a.addSample({1, 2, 4, 8, 16, 32, 64, 32, 16});
     compressed.compressed = true;
     xmwriter::Sample& wide = a.addSample({1000, -1000, 2000, -2000, 0}, true);

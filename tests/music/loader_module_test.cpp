@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "tests/music/loader_checks.h"
 #include "formats/XmWriter.h"
+#include "tests/music/loader_checks.h"
 
 namespace {
 
@@ -131,7 +131,8 @@ TEST_F(Loader, ModuleHeaderSizeSetsWherePatternsBegin) {
 }
 
 TEST_F(Loader, PatternCellsInEveryPackingForm) {
-    for (xmwriter::Packing packing : {xmwriter::Packing::Compact, xmwriter::Packing::AlwaysMask, xmwriter::Packing::Plain}) {
+    for (xmwriter::Packing packing :
+         {xmwriter::Packing::Compact, xmwriter::Packing::AlwaysMask, xmwriter::Packing::Plain}) {
         xmwriter::Module m;
         m.channels = 3;
         m.addInstrument();
@@ -231,7 +232,8 @@ TEST_F(Loader, InstrumentHeaderSizeWithoutSamples) {
         EXPECT_EQ(song.instruments[0].samples[0], nullptr);
         ASSERT_NE(song.instruments[1].samples[0], nullptr) << size;
         EXPECT_EQ(song.instruments[1].samples[0]->volume, 33) << size;
-        EXPECT_EQ(sampleValues(*song.instruments[1].samples[0], 3), (std::vector<std::int16_t>{5 << 8, 6 << 8, 7 << 8}));
+        EXPECT_EQ(sampleValues(*song.instruments[1].samples[0], 3),
+                  (std::vector<std::int16_t>{5 << 8, 6 << 8, 7 << 8}));
     }
 }
 
@@ -254,7 +256,8 @@ TEST_F(Loader, InstrumentRecordAsTheFileHasIt) {
     m.addPattern(1);
     xmwriter::Instrument& ins = m.addInstrument();
     for (int k = 0; k < 96; ++k) ins.keymap[k] = k % 3;
-    ins.volumeEnvelope = xmwriter::envelope({{0, 64}, {4, 32}, {20, 0}}, xmwriter::EnvelopeOn | xmwriter::EnvelopeLoop, 1, 0, 2);
+    ins.volumeEnvelope =
+        xmwriter::envelope({{0, 64}, {4, 32}, {20, 0}}, xmwriter::EnvelopeOn | xmwriter::EnvelopeLoop, 1, 0, 2);
     ins.panningEnvelope = xmwriter::envelope({{0, 32}}, xmwriter::EnvelopeOn);  // one point: off
     ins.vibratoType = 2;
     ins.vibratoSweep = 10;
@@ -394,7 +397,7 @@ TEST_F(Loader, SixteenBitLoopPointsAreHalved) {
     xmwriter::Module m = withOneSample(std::vector<std::int16_t>(8, 1), true);
     xmwriter::Sample& s = m.instruments[0].samples[0];
     s.loopType = xmwriter::LoopForward;
-    s.loopStartField = 5;  // bytes: frame 2
+    s.loopStartField = 5;   // bytes: frame 2
     s.loopLengthField = 9;  // bytes: 4 frames
     ASSERT_TRUE(load(m));
     EXPECT_EQ(firstSample().loopStart, 2u);

@@ -107,12 +107,12 @@ TEST_F(Sources, FileReadsMatchMemoryReads) {
     std::mt19937 random(11);
     for (int i = 0; i < 400; ++i) {
         switch (random() % 6) {
-        case 0: ops.push_back({true, static_cast<std::int32_t>(random() % (n + 1))}); break;
-        case 1: ops.push_back({true, static_cast<std::int32_t>(8192 * (random() % 7) - random() % 3)}); break;
-        case 2: ops.push_back({false, static_cast<std::int32_t>(1 + random() % 16)}); break;
-        case 3: ops.push_back({false, static_cast<std::int32_t>(1 + random() % 9000)}); break;
-        case 4: ops.push_back({false, static_cast<std::int32_t>(8192 + random() % 30000)}); break;
-        default: ops.push_back({false, static_cast<std::int32_t>(n - random() % 100)}); break;
+            case 0: ops.push_back({true, static_cast<std::int32_t>(random() % (n + 1))}); break;
+            case 1: ops.push_back({true, static_cast<std::int32_t>(8192 * (random() % 7) - random() % 3)}); break;
+            case 2: ops.push_back({false, static_cast<std::int32_t>(1 + random() % 16)}); break;
+            case 3: ops.push_back({false, static_cast<std::int32_t>(1 + random() % 9000)}); break;
+            case 4: ops.push_back({false, static_cast<std::int32_t>(8192 + random() % 30000)}); break;
+            default: ops.push_back({false, static_cast<std::int32_t>(n - random() % 100)}); break;
         }
     }
     auto run = [&ops] {

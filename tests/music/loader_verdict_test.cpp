@@ -38,7 +38,8 @@ Verdicts allVerdicts(const Bytes& image) {
     v.memory = xm::loadSong(image.data(), std::uint32_t(image.size()), XM_SOURCE_MEMORY);
     xm::unloadSong();
     const std::string path = testsupport::tempName("zarvik_verdict.xm");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     v.file = xm::loadSong(path.c_str(), 0, XM_SOURCE_FILE);
     xm::unloadSong();
     std::remove(path.c_str());
@@ -155,7 +156,8 @@ TEST_F(LoaderVerdict, EveryWayInComesToTheSameVerdictAndSaysWhy) {
 
 TEST_F(LoaderVerdict, TheWordsNameTheModule) {
     xm::ModuleVerdict v = xm::checkModule(whole.data(), 40);
-    EXPECT_EQ(xm::refusalMessage(v, "song.xm"), "song.xm is truncated (it ends at byte 40, before the song length at offset 64)");
+    EXPECT_EQ(xm::refusalMessage(v, "song.xm"),
+              "song.xm is truncated (it ends at byte 40, before the song length at offset 64)");
     EXPECT_EQ(xm::shortfallMessage(v, "song.xm"), "");
     v = xm::checkModule(whole.data(), 30150);
     EXPECT_EQ(xm::refusalMessage(v, "song.xm"), "");
@@ -165,8 +167,9 @@ TEST_F(LoaderVerdict, TheWordsNameTheModule) {
     Bytes noOrders = whole;
     put16(noOrders, 64, 0);
     v = xm::checkModule(noOrders.data(), std::uint32_t(noOrders.size()));
-    EXPECT_EQ(xm::refusalMessage(v, "song.xm"),
-              "cannot load song.xm: not an XM module this player can play (song length 0 at offset 64; 1 to 256 wanted)");
+    EXPECT_EQ(
+        xm::refusalMessage(v, "song.xm"),
+        "cannot load song.xm: not an XM module this player can play (song length 0 at offset 64; 1 to 256 wanted)");
 }
 
 TEST_F(LoaderVerdict, NoLookWhileASongPlays) {
@@ -190,7 +193,7 @@ TEST_F(LoaderVerdict, NoLookWhileASongPlays) {
 TEST_F(LoaderVerdict, SkippingTheSampleDataChangesNoVerdict) {
     std::vector<std::string> paths;
     for (const std::string& folder : {std::string(ZARVIK_CORPUS_DIR) + "/xm", std::string(ZARVIK_FUZZ_SEEDS_DIR),
-                                     std::string(ZARVIK_FUZZ_SEEDS_DIR) + "/../regressions"})
+                                      std::string(ZARVIK_FUZZ_SEEDS_DIR) + "/../regressions"})
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             if (entry.is_regular_file()) paths.push_back(entry.path().string());
     ASSERT_GE(paths.size(), 20u);

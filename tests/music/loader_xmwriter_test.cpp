@@ -1,8 +1,8 @@
 // The module writer's bytes, checked at the offsets of the XM layout.
 #include <gtest/gtest.h>
 
-#include "music/Song.h"
 #include "formats/XmWriter.h"
+#include "music/Song.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST(XmWriter, InstrumentAndSampleLayout) {
     m.addPattern(1).omitData = true;
     xmwriter::Instrument& ins = m.addInstrument();
     ins.keymap[49] = 1;
-    ins.volumeEnvelope = xmwriter::envelope({{0, 64}, {10, 32}}, xmwriter::EnvelopeOn | xmwriter::EnvelopeSustain, 1, 0, 1);
+    ins.volumeEnvelope =
+        xmwriter::envelope({{0, 64}, {10, 32}}, xmwriter::EnvelopeOn | xmwriter::EnvelopeSustain, 1, 0, 1);
     ins.fadeout = 0x123;
     ins.addSample({10, -10, 127, -128});
     xmwriter::Sample& wide = ins.addSample({1000, -1000}, true);
@@ -99,18 +100,18 @@ TEST(XmWriter, InstrumentAndSampleLayout) {
     EXPECT_EQ(le(b, i + 27, 2), 2u);
     EXPECT_EQ(le(b, i + 29, 4), 40u);
     EXPECT_EQ(b[i + 33 + 49], 1);
-    EXPECT_EQ(le(b, i + 129 + 4, 2), 10u);   // second volume point x
-    EXPECT_EQ(le(b, i + 129 + 6, 2), 32u);   // and y
-    EXPECT_EQ(b[i + 225], 2);                // volume points
-    EXPECT_EQ(b[i + 227], 1);                // sustain
-    EXPECT_EQ(b[i + 233], 3);                // volume type
+    EXPECT_EQ(le(b, i + 129 + 4, 2), 10u);  // second volume point x
+    EXPECT_EQ(le(b, i + 129 + 6, 2), 32u);  // and y
+    EXPECT_EQ(b[i + 225], 2);               // volume points
+    EXPECT_EQ(b[i + 227], 1);               // sustain
+    EXPECT_EQ(b[i + 233], 3);               // volume type
     EXPECT_EQ(le(b, i + 239, 2), 0x123u);
 
     const std::size_t s0 = i + 263, s1 = s0 + 40, data = s1 + 40;
     EXPECT_EQ(le(b, s0, 4), 4u);
-    EXPECT_EQ(b[s0 + 12], 64);   // volume
-    EXPECT_EQ(b[s0 + 14], 0);    // type
-    EXPECT_EQ(b[s0 + 15], 128);  // panning
+    EXPECT_EQ(b[s0 + 12], 64);    // volume
+    EXPECT_EQ(b[s0 + 14], 0);     // type
+    EXPECT_EQ(b[s0 + 15], 128);   // panning
     EXPECT_EQ(le(b, s1, 4), 4u);  // 16-bit: bytes
     EXPECT_EQ(le(b, s1 + 8, 4), 4u);
     EXPECT_EQ(b[s1 + 14], 0x12);

@@ -62,9 +62,7 @@ private:
     xm::Sample* sample_;
 };
 
-inline std::uint64_t stepOf(double framesPerOutputFrame) {
-    return std::uint64_t(framesPerOutputFrame * 4294967296.0);
-}
+inline std::uint64_t stepOf(double framesPerOutputFrame) { return std::uint64_t(framesPerOutputFrame * 4294967296.0); }
 
 inline void setStep(xm::Voice& v, std::uint64_t step) {
     v.stepWhole = std::uint32_t(step >> 32);

@@ -29,8 +29,8 @@ protected:
 
     // Mixes two blocks of `count` voices (the first `negative` of them on an inverted copy of the
     // sample) in uneven runs, converts them at full master volume and returns the 16-bit frames.
-    std::vector<std::int16_t> render(const xm::Sample* up, const xm::Sample* down, int count, int negative,
-                                     int panning, xm::MixPath path) {
+    std::vector<std::int16_t> render(const xm::Sample* up, const xm::Sample* down, int count, int negative, int panning,
+                                     xm::MixPath path) {
         xm::capMixPath(path);
         std::memset(voices, 0, sizeof voices);
         for (int i = 0; i < count; ++i) {
@@ -94,8 +94,7 @@ TEST_P(MixerSaturationTest, FullScaleVoicesSaturateOnTheLoadedSideAndAreExactEls
 INSTANTIATE_TEST_SUITE_P(VoicesAndPanning, MixerSaturationTest,
                          ::testing::Values(Loud{1, 0}, Loud{1, 128}, Loud{1, 255}, Loud{8, 0}, Loud{8, 128},
                                            Loud{8, 255}, Loud{9, 0}, Loud{9, 128}, Loud{9, 255}, Loud{16, 0},
-                                           Loud{16, 128}, Loud{16, 255}, Loud{32, 0}, Loud{32, 128},
-                                           Loud{32, 255}),
+                                           Loud{16, 128}, Loud{16, 255}, Loud{32, 0}, Loud{32, 128}, Loud{32, 255}),
                          [](const auto& info) {
                              return std::to_string(info.param.voices) + "Voices_Panning" +
                                     std::to_string(info.param.panning);

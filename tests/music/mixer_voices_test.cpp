@@ -174,8 +174,8 @@ TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
         for (double step : {0.37, 1.0, 3.91}) {
             for (xm::MixPath path : xmtest::mixPaths()) {
                 xm::capMixPath(path);
-                voices[0] = xmtest::steadyVoice(s.get(), stepOf(step) & ~std::uint64_t(31), pair[0].second,
-                                                pair[1].second);
+                voices[0] =
+                    xmtest::steadyVoice(s.get(), stepOf(step) & ~std::uint64_t(31), pair[0].second, pair[1].second);
                 voices[0].currentLeft = pair[0].first;
                 voices[0].currentRight = pair[1].first;
                 clear();
@@ -188,11 +188,11 @@ TEST_F(MixerTest, VolumesOfEveryKindRoundExactlyOnBothPaths) {
                     const int left = volumeAt(pair[0].first, pair[0].second, i);
                     const int right = volumeAt(pair[1].first, pair[1].second, i);
                     ASSERT_EQ(xm::mixer.buffer[2 * i], xmtest::contribution(x, left))
-                        << pair[0].first << " to " << pair[0].second << " step " << step << " on " << xm::mixPathName(path)
-                        << " frame " << i;
+                        << pair[0].first << " to " << pair[0].second << " step " << step << " on "
+                        << xm::mixPathName(path) << " frame " << i;
                     ASSERT_EQ(xm::mixer.buffer[2 * i + 1], xmtest::contribution(x, right))
-                        << pair[1].first << " to " << pair[1].second << " step " << step << " on " << xm::mixPathName(path)
-                        << " frame " << i;
+                        << pair[1].first << " to " << pair[1].second << " step " << step << " on "
+                        << xm::mixPathName(path) << " frame " << i;
                 }
             }
         }
@@ -410,10 +410,10 @@ TEST_F(MixerTest, AShortLoopsUnrolledCopiesMixAsTheLoopItself) {
                 xm::capMixPath(xm::MixPath::avx2);
             }
             s.get()->unrolled = nullptr;
-            EXPECT_EQ(positions[1], positions[0]) << c.loopStart << "+" << c.loopLength << " step " << c.step << " on "
-                                                  << xm::mixPathName(path);
-            ASSERT_EQ(heard[1], heard[0]) << c.loopStart << "+" << c.loopLength << " step " << c.step << " on "
-                                          << xm::mixPathName(path);
+            EXPECT_EQ(positions[1], positions[0])
+                << c.loopStart << "+" << c.loopLength << " step " << c.step << " on " << xm::mixPathName(path);
+            ASSERT_EQ(heard[1], heard[0])
+                << c.loopStart << "+" << c.loopLength << " step " << c.step << " on " << xm::mixPathName(path);
         }
     }
 }

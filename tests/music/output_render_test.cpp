@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "formats/XmWriter.h"
 #include "music/Internal.h"
 #include "music/Offline.h"
 #include "music/Xm.h"
-#include "formats/XmWriter.h"
 
 namespace {
 

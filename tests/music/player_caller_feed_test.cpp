@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/XmWriter.h"
 #include "music/Internal.h"
 #include "music/Playing.h"
 #include "music/Xm.h"
 #include "tests/music/render_checksums.h"
 #include "tests/support/HandDevice.h"
-#include "formats/XmWriter.h"
 
 namespace {
 

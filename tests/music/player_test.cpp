@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "formats/XmWriter.h"
 #include "music/Internal.h"
 #include "music/Xm.h"
 #include "platform/AudioDevice.h"
 #include "tests/support/HandDevice.h"
-#include "formats/XmWriter.h"
 
 namespace {
 

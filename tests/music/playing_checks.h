@@ -29,7 +29,8 @@ inline std::string playingFault() {
             if (step == 0 || step >= (std::uint64_t(32) << 32)) return "step" + at;
             if (v.volume < 0 || v.volume > 127) return "volume" + at;
             if (v.panning < 0 || v.panning > 255) return "panning" + at;
-            if (v.leftTarget < 0 || v.leftTarget > 127 || v.rightTarget < 0 || v.rightTarget > 127) return "target" + at;
+            if (v.leftTarget < 0 || v.leftTarget > 127 || v.rightTarget < 0 || v.rightTarget > 127)
+                return "target" + at;
             if (v.rampFramesLeft > 128) return "a ramp longer than 128 frames" + at;
         }
     }

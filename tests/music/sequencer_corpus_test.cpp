@@ -4,10 +4,10 @@
 // read or compute out of bounds.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "sequencer_fixture.h"
 
@@ -44,7 +44,8 @@ bool rowLoops(std::uint32_t position, std::uint32_t row) {
     if (number >= s.patternCount || !s.patterns[number].cells || row >= s.patterns[number].rows) return false;
     for (std::uint32_t c = 0; c < s.channelCount; ++c) {
         const xm::Cell& cell = s.patterns[number].cells[row * s.channelCount + c];
-        if (cell.effect == xm::EffectExtended && (cell.parameter >> 4) == xm::ExtendedPatternLoop && (cell.parameter & 15) != 0)
+        if (cell.effect == xm::EffectExtended && (cell.parameter >> 4) == xm::ExtendedPatternLoop &&
+            (cell.parameter & 15) != 0)
             return true;
     }
     return false;
@@ -81,8 +82,8 @@ TEST_P(CorpusPlay, PlaysToTheEndWithinRangeAndOnTime) {
             lastPosition = position;
             lastRow = row;
         }
-        ASSERT_EQ(seqtest::playingFault(), "") << "at " << xm::song.songPosition << ":" << xm::song.row << " tick "
-                                              << xm::song.tick;
+        ASSERT_EQ(seqtest::playingFault(), "")
+            << "at " << xm::song.songPosition << ":" << xm::song.row << " tick " << xm::song.tick;
         frames += xm::song.framesLeftInTick;
     }
     if (ended && !onceFrames) onceFrames = frames;

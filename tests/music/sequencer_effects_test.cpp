@@ -60,7 +60,7 @@ struct TraceCase {
     const char* name;
     Cells cells;  // (row, cell) of channel 0
     Probe probe;
-    Values expected;  // one value after each tick from the first
+    Values expected;                      // one value after each tick from the first
     std::function<void(Module&)> adjust;  // changes to the base module
 };
 

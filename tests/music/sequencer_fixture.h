@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/XmWriter.h"
 #include "music/Internal.h"
 #include "music/Offline.h"
 #include "music/Xm.h"
 #include "playing_checks.h"
-#include "formats/XmWriter.h"
 
 namespace seqtest {
 

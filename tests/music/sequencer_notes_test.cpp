@@ -135,9 +135,9 @@ TEST(Notes, TonePortamentoWithAnInstrumentByteResetsTheOldInstrument) {
     ASSERT_EQ(channel().volume, 32);
     xm::Voice* voice = channel().voice;
     ASSERT_TRUE(xm::advanceTick());
-    EXPECT_EQ(channel().instrument, 0);   // not the instrument byte's
-    EXPECT_EQ(channel().note, 48);        // not the note byte's
-    EXPECT_EQ(channel().volume, 64);      // the sample volume of instrument 1
+    EXPECT_EQ(channel().instrument, 0);  // not the instrument byte's
+    EXPECT_EQ(channel().note, 48);       // not the note byte's
+    EXPECT_EQ(channel().volume, 64);     // the sample volume of instrument 1
     EXPECT_EQ(channel().fadeoutVolume, 65536);
     EXPECT_EQ(channel().period, 4608);
     EXPECT_EQ(channel().portamentoTarget, 4480);

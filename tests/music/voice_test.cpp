@@ -69,8 +69,8 @@ TEST_F(VoiceTest, VolumeIsTheClampedProductShiftedBy35) {
     };
     // clang-format on
     for (const VolumeCase& k : cases) {
-        SCOPED_TRACE(::testing::Message() << k.volume << " " << k.volumeOffset << " " << k.global << " " << k.envelope
-                                          << " " << k.fadeout);
+        SCOPED_TRACE(::testing::Message()
+                     << k.volume << " " << k.volumeOffset << " " << k.global << " " << k.envelope << " " << k.fadeout);
         Channel& c = loud();
         c.volume = k.volume;
         c.volumeOffset = k.volumeOffset;

@@ -1,8 +1,8 @@
 // zarvik-nfo run as a program: its errors, the text it writes for every byte, standard input,
 // the PNG options, and round trips through UTF-8 over real files.
-#include <algorithm>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstring>
 #include <filesystem>
@@ -124,16 +124,19 @@ TEST(NfoTool, TextWritesEveryByteAsItsCharacterOneLinePerDocumentLine) {
     nfotest::writeFile(file, bytes + "\n");
     std::string expected;
     for (const char byte : bytes) {
-        if (byte == '\t') expected += std::string(8, ' ');
-        else if (byte == '\r') expected += ' ';
-        else expected += utf8(cp437Unicode[static_cast<unsigned char>(byte)]);
+        if (byte == '\t')
+            expected += std::string(8, ' ');
+        else if (byte == '\r')
+            expected += ' ';
+        else
+            expected += utf8(cp437Unicode[static_cast<unsigned char>(byte)]);
     }
     expected += '\n';
     const auto r = run({"text", file});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, expected);
     // Spot checks written as an editor shows them.
-    EXPECT_NE(r.out.find("\xE2\x98\xBA\xE2\x98\xBB\xE2\x99\xA5"), std::string::npos);  // bytes 1, 2, 3
+    EXPECT_NE(r.out.find("\xE2\x98\xBA\xE2\x98\xBB\xE2\x99\xA5"), std::string::npos);              // bytes 1, 2, 3
     EXPECT_NE(r.out.find("\xE2\x96\x91\xE2\x96\x92\xE2\x96\x93\xE2\x94\x82"), std::string::npos);  // B0..B3
     EXPECT_EQ(r.out.substr(r.out.size() - 3), "\xC2\xA0\n");  // 0xFF, the no-break space
 }
@@ -380,8 +383,8 @@ TEST(NfoTool, MemoryDoesNotGrowWithThePicturesHeight) {
     const auto second = run({"png", tall, out});
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(readPng(nfotest::readFile(out)).height, 20002 * 8);
-    EXPECT_LT(largestChildKiB(), smallKiB + 64 * 1024) << "a picture of 20,000 lines took "
-                                                       << largestChildKiB() / 1024 << " MB";
+    EXPECT_LT(largestChildKiB(), smallKiB + 64 * 1024)
+        << "a picture of 20,000 lines took " << largestChildKiB() / 1024 << " MB";
     for (const std::string& path : {small, tall, out}) std::remove(path.c_str());
 }
 

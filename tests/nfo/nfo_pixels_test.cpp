@@ -8,8 +8,8 @@
 #include "NfoTool.h"
 #include "app/GLWindow.h"
 #include "document/Document.h"
-#include "scene/ScenePasses.h"
 #include "scene/SceneIntro.h"
+#include "scene/ScenePasses.h"
 #include "scene/SceneState.h"
 #include "tests/support/gl/GLTest.h"
 

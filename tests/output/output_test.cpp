@@ -1,8 +1,8 @@
 // Every program that writes a file named OUT, run as a program against what can go wrong: a full
 // disk, OUT naming an input (itself, through a symbolic link or a hard link), a device, a FIFO,
 // a kill part-way. Whatever happens, every file that was there stays as it was.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProgram.h"
 #include "formats/XmWriter.h"
+#include "tests/support/ChildProgram.h"
 
 extern char** environ;
 

@@ -23,7 +23,7 @@ TEST(Clock, SleepingUntilADeadlineReturnsOnlyOnceTheCounterHasReachedIt) {
         const std::int64_t woke = platform::counterValue();
         EXPECT_GE(woke, deadline);
         // A unit slip (milliseconds for 100 ns steps, say) would sleep for minutes.
-        EXPECT_LT(woke - deadline, frequency * 10) << "overslept by " << double(woke - deadline) / double(frequency)
-                                                   << " s";
+        EXPECT_LT(woke - deadline, frequency * 10)
+            << "overslept by " << double(woke - deadline) / double(frequency) << " s";
     }
 }

@@ -31,7 +31,8 @@ constexpr Case cases[] = {
 }  // namespace
 
 TEST(HasExtension, FindsANameOnlyWhereABlankFollowsIt) {
-    for (const Case& c : cases) EXPECT_EQ(platform::hasExtension(c.list, c.name), c.found) << '"' << c.list << "\" / " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::hasExtension(c.list, c.name), c.found) << '"' << c.list << "\" / " << c.name;
 }
 
 TEST(HasExtension, NoListOrAnEmptyNameFindsNothing) {

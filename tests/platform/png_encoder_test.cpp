@@ -148,9 +148,9 @@ TEST(PngEncoder, RefusesWhatItCannotWrite) {
         const std::uint8_t* palette;
     };
     const Case cases[] = {
-        {"no colours", 2, 2, 1, 0, palette},   {"257 colours", 2, 2, 1, 257, palette},
-        {"no palette", 2, 2, 1, 2, nullptr},   {"no width", 0, 2, 1, 2, palette},
-        {"no rows", 2, 0, 1, 2, palette},      {"no bands", 2, 2, 0, 2, palette},
+        {"no colours", 2, 2, 1, 0, palette}, {"257 colours", 2, 2, 1, 257, palette},
+        {"no palette", 2, 2, 1, 2, nullptr}, {"no width", 0, 2, 1, 2, palette},
+        {"no rows", 2, 0, 1, 2, palette},    {"no bands", 2, 2, 0, 2, palette},
     };
     for (const Case& c : cases) {
         written(ok, [&](std::FILE* file) {

@@ -54,8 +54,8 @@ void expectCaptureIsTheRender(const std::vector<std::int16_t>& captured, const s
 void expectCaptureIsTheRenderWithGlitches(const std::vector<std::int16_t>& captured,
                                           const std::vector<std::int16_t>& rendered, long start,
                                           double atLeastSeconds) {
-    constexpr long window = 16;        // frames that must agree to pick the sound up again
-    constexpr long furthest = 4800;    // 100 ms
+    constexpr long window = 16;      // frames that must agree to pick the sound up again
+    constexpr long furthest = 4800;  // 100 ms
     const long capturedFrames = long(captured.size() / 2);
     const long renderedFrames = long(rendered.size() / 2);
     auto frameEquals = [&](long c, long r) {
@@ -148,8 +148,7 @@ TEST_F(RealDevice, DiskDriverPlaysTheRenderAndThePositionFollowsTheBlocksHeard) 
         for (long g = written - 1 - lagAllowed; g <= written + 1 && !found; ++g)
             found = g >= 0 && positions[g] == s.position;
         EXPECT_TRUE(found) << "position " << std::hex << s.position << std::dec << " read when " << written
-                           << " blocks were written; block " << written << " holds " << std::hex
-                           << positions[written];
+                           << " blocks were written; block " << written << " holds " << std::hex << positions[written];
         EXPECT_GE(s.position, last) << "the position went back";
         if (s.position != last) ++distinct;
         last = s.position;
@@ -168,8 +167,7 @@ TEST_F(RealDevice, PulseAudioNullSinkPlaysTheRender) {
                           quote("-Lmodule-native-protocol-unix socket=" + socket + " auth-anonymous=1") + " " +
                           quote("-Lmodule-null-sink sink_name=sink rate=48000 format=s16le channels=2"),
                       folder + "pulseaudio.log", folder + "pulseaudio.log");
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket); }, 30))
-        << readText(folder + "pulseaudio.log");
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(socket); }, 30)) << readText(folder + "pulseaudio.log");
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "realtime_support.h"
 #include "formats/XmWriter.h"
+#include "realtime_support.h"
 
 namespace {
 
@@ -30,13 +30,15 @@ TEST(PlayCommand, WithoutATerminalPlaysTheSongToItsEndThroughTheDevice) {
     const std::string folder = tempFolder();
     const std::string module = folder + "short.xm";
     const std::vector<std::uint8_t> image = shortSong();
-    std::ofstream(module, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    std::ofstream(module, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
 
     const std::string capture = folder + "capture.raw";
     const std::string out = folder + "stdout";
     // `timeout` only ends a run that would hang; the song lasts three seconds.
     const std::string command = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + quote(capture) + " timeout 120 " +
-                                quote(ZARVIK_XM) + " play " + quote(module) + " >" + quote(out) + " 2>/dev/null </dev/null";
+                                quote(ZARVIK_XM) + " play " + quote(module) + " >" + quote(out) +
+                                " 2>/dev/null </dev/null";
     const int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << command;
     EXPECT_EQ(readText(out), "short? [2Jsong\n") << "the title, made printable";

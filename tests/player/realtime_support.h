@@ -66,8 +66,8 @@ inline bool waitFor(const std::function<bool()>& condition, int limitSeconds = 6
 // The offline render of the module by zarvik-xm: `seconds` of 16-bit stereo samples.
 inline std::vector<std::int16_t> renderWithTool(const std::string& module, double seconds, const std::string& folder) {
     const std::string wav = folder + "render.wav";
-    const std::string command = quote(ZARVIK_XM) + " render --seconds " + std::to_string(seconds) + " " + quote(module) +
-                                " " + quote(wav) + " >/dev/null";
+    const std::string command = quote(ZARVIK_XM) + " render --seconds " + std::to_string(seconds) + " " +
+                                quote(module) + " " + quote(wav) + " >/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return samplesOf(readText(wav), 44);
 }

@@ -7,9 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "formats/XmWriter.h"
 #include "music/Playing.h"
 #include "music/Xm.h"
-#include "formats/XmWriter.h"
 
 namespace {
 

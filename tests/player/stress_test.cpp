@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "formats/XmWriter.h"
 #include "music/Playing.h"
 #include "music/Xm.h"
-#include "formats/XmWriter.h"
 
 namespace {
 

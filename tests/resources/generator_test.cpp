@@ -56,8 +56,8 @@ protected:
 
 TEST_F(Generator, CommittedSourcesGiveTheEmbeddedBitmaps) {
     ASSERT_EQ(run(), 0) << errors;
-    for (const char* file : {"atlas.bmp", "checker-red.bmp", "checker-green.bmp", "checker-blue.bmp", "arrow.bmp",
-                             "auto-scroll.bmp"})
+    for (const char* file :
+         {"atlas.bmp", "checker-red.bmp", "checker-green.bmp", "checker-blue.bmp", "arrow.bmp", "auto-scroll.bmp"})
         EXPECT_EQ(readFile(dir / "out" / file), readFile(fs::path(ZARVIK_RESOURCE_OUTPUTS) / file)) << file;
     const std::string script = readFile(dir / "out" / "resources.rc");
     EXPECT_NE(script.find("APP_ICON ICON \"app.ico\""), std::string::npos);

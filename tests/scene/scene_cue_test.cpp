@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/GLWindow.h"
+#include "formats/XmWriter.h"
 #include "music/Playing.h"
 #include "music/Xm.h"
 #include "platform/AudioDevice.h"
@@ -19,7 +20,6 @@
 #include "scene/SceneState.h"
 #include "tests/support/HandDevice.h"
 #include "tests/support/gl/GLTest.h"
-#include "formats/XmWriter.h"
 
 namespace {
 

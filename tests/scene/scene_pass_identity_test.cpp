@@ -64,8 +64,8 @@ TEST_F(PassIdentity, BackdropLayersAtEveryOpacityOfTheCrossFade) {
                 view.fadeOutAlpha = c.fadeOut;
                 view.fadeInAlpha = c.fadeIn;
                 for (int update = 0; update < 3; ++update)
-                    expectSameNextFrame(std::string(c.name) + (shown ? ", text shown" : ", plane only") +
-                                        ", stage " + std::to_string(stage) + ", update " + std::to_string(update));
+                    expectSameNextFrame(std::string(c.name) + (shown ? ", text shown" : ", plane only") + ", stage " +
+                                        std::to_string(stage) + ", update " + std::to_string(update));
             }
         }
     }

@@ -14,8 +14,8 @@
 #include "document/Document.h"
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
-#include "tests/support/gl/GLTest.h"
 #include "tests/support/TempName.h"
+#include "tests/support/gl/GLTest.h"
 
 namespace {
 

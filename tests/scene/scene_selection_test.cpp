@@ -13,8 +13,8 @@
 #include "scene/Pointer.h"
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
-#include "tests/support/gl/GLTest.h"
 #include "tests/support/TempName.h"
+#include "tests/support/gl/GLTest.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ protected:
         scene::pointer() = {};
         documentPath = testsupport::tempName("selection.nfo");
         std::ofstream file(documentPath, std::ios::binary);
-        file << "Hello, world\n" << "ab\n" << "third line\n";
+        file << "Hello, world\n"
+             << "ab\n"
+             << "third line\n";
         file.close();
         window = std::make_unique<GLWindow>(false);
         reader = std::make_unique<SceneIntro>(window.get(), documentPath.c_str());
@@ -92,7 +94,8 @@ TEST_F(SelectionPixels, SelectedCellsInvertAndNothingElseChanges) {
                 const bool flipped = std::abs(255 - a.r - b.r) <= 1 && std::abs(255 - a.g - b.g) <= 1 &&
                                      std::abs(255 - a.b - b.b) <= 1;
                 inverted += flipped;
-                if (!flipped && mismatched++ < 5) ADD_FAILURE() << "not inverted at " << x << "," << y << ": " << a << " then " << b;
+                if (!flipped && mismatched++ < 5)
+                    ADD_FAILURE() << "not inverted at " << x << "," << y << ": " << a << " then " << b;
             } else if (!(a == b) && mismatched++ < 5) {
                 ADD_FAILURE() << "changed outside the band at " << x << "," << y << ": " << a << " then " << b;
             }

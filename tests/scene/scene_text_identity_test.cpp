@@ -21,7 +21,9 @@ std::string bytes(int from, int to) {
     return text;
 }
 
-std::vector<std::string> builtinPage() { return {builtinDocumentLines, builtinDocumentLines + builtinDocumentLineCount}; }
+std::vector<std::string> builtinPage() {
+    return {builtinDocumentLines, builtinDocumentLines + builtinDocumentLineCount};
+}
 
 // 64 lines of 80 block and box glyphs (176 to 223) and a line feed, more than the screen holds.
 std::vector<std::string> densePage() {
@@ -43,8 +45,12 @@ std::vector<std::string> everyBytePage() {
 }
 
 std::vector<std::string> line81Page() {
-    return {std::string(81, '\xDB'), std::string(80, '\xDB') + "\n", std::string(81, '\xB1'),
-            std::string(40, '\xDC') + std::string(41, '\xDF'), "\n", std::string(81, '\xDB')};
+    return {std::string(81, '\xDB'),
+            std::string(80, '\xDB') + "\n",
+            std::string(81, '\xB1'),
+            std::string(40, '\xDC') + std::string(41, '\xDF'),
+            "\n",
+            std::string(81, '\xDB')};
 }
 
 // Where the view stands before the compared update.

@@ -414,8 +414,8 @@ TEST(Lighting, SpecularColourFollowsTheUtcHour) {
         int hour;
         scene::Rgb rgb;
     };
-    for (Case c : {Case{0, {0, 0.6f, 0.6f}}, Case{7, {0, 0.6f, 0.6f}}, Case{8, {0, 0.6f, 0}},
-                   Case{15, {0, 0.6f, 0}}, Case{16, {0.6f, 0, 0.6f}}, Case{23, {0.6f, 0, 0.6f}}}) {
+    for (Case c : {Case{0, {0, 0.6f, 0.6f}}, Case{7, {0, 0.6f, 0.6f}}, Case{8, {0, 0.6f, 0}}, Case{15, {0, 0.6f, 0}},
+                   Case{16, {0.6f, 0, 0.6f}}, Case{23, {0.6f, 0, 0.6f}}}) {
         const scene::Rgb got = scene::specularForHour(c.hour);
         EXPECT_EQ(got.red, c.rgb.red) << c.hour;
         EXPECT_EQ(got.green, c.rgb.green) << c.hour;

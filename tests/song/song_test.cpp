@@ -99,8 +99,8 @@ TEST_F(EmbeddedSong, RepeatsFromItsRestartPositionAfterAboutAMinuteInRowsOfAbout
     }
     ASSERT_EQ(arrivals.size(), 3u) << "the song does not come back to its restart position";
     const double loop = seconds(arrivals[2] - arrivals[1]);
-    std::printf("loop %.1f s, first repeat after %.1f s, rows %.3f to %.3f s\n", loop,
-                seconds(arrivals[1]), shortestRow, longestRow);
+    std::printf("loop %.1f s, first repeat after %.1f s, rows %.3f to %.3f s\n", loop, seconds(arrivals[1]),
+                shortestRow, longestRow);
     EXPECT_NEAR(arrivals[2] - arrivals[1], arrivals[1] - arrivals[0], 1.0) << "every round is the same";
     EXPECT_GT(loop, 40.0);
     EXPECT_LT(loop, 90.0);

@@ -47,7 +47,8 @@ inline Result run(const std::string& program, const std::string& tag, const std:
     const std::string out = tempPath(tag, "stdout"), err = tempPath(tag, "stderr");
     std::string command = prefix + quote(program);
     for (const std::string& a : args) command += " " + quote(a);
-    command += " >" + quote(out) + " 2>" + quote(err) + " <" + (input.empty() ? std::string("/dev/null") : quote(input));
+    command +=
+        " >" + quote(out) + " 2>" + quote(err) + " <" + (input.empty() ? std::string("/dev/null") : quote(input));
     Result r;
     const int raw = std::system(command.c_str());
     r.status = raw >= 0 ? (raw >> 8) & 0xFF : -1;  // the shell's wait status: exit code in bits 8-15

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "tool_support.h"
-#include "music/Song.h"
 #include "formats/XmWriter.h"
+#include "music/Song.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -15,7 +15,8 @@ using tooltest::run;
 std::string writeModule(const xmwriter::Module& m, const std::string& name) {
     const std::string path = tooltest::tempPath(name);
     const auto bytes = xmwriter::write(m);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
@@ -84,7 +85,8 @@ TEST(ZarvikXmCli, ARefusedModuleIsToldWhy) {
     const auto whole = xmwriter::write(xmwriter::simpleModule());
     const auto cut = [&](std::size_t bytes, const std::string& name) {
         const std::string path = tooltest::tempPath(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), std::streamsize(bytes));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(bytes));
         return path;
     };
     xmwriter::Module wide = xmwriter::simpleModule();
@@ -112,7 +114,8 @@ TEST(ZarvikXmCli, ARefusedModuleIsToldWhy) {
     for (const auto& c : cases) {
         const auto r = run({"info", c.path});
         EXPECT_EQ(r.status, 1) << c.path;
-        const std::string said = c.says[0] == ':' ? "zarvik-xm: cannot load " + c.path + c.says : "zarvik-xm: " + c.path + c.says;
+        const std::string said = c.says[0] == ':' ? "zarvik-xm: cannot load " + c.path + c.says
+                                                  : "zarvik-xm: " + c.path + c.says;
         EXPECT_EQ(r.err, said + "\n");
     }
     std::remove(fifo.c_str());
@@ -124,7 +127,8 @@ TEST(ZarvikXmCli, AModuleThatEndsEarlyIsTakenAndToldWhereItEnds) {
     const auto whole = xmwriter::write(xmwriter::simpleModule());
     const auto cut = [&](std::size_t bytes, const std::string& name) {
         const std::string path = tooltest::tempPath(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()), std::streamsize(bytes));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(bytes));
         return path;
     };
     const std::size_t size = whole.size();
@@ -143,7 +147,8 @@ TEST(ZarvikXmCli, AModuleThatEndsEarlyIsTakenAndToldWhereItEnds) {
         const auto r = run({"info", c.path});
         EXPECT_EQ(r.status, 0) << c.path << r.err;
         EXPECT_NE(r.out.find("channels: "), std::string::npos) << c.path << r.out;
-        EXPECT_EQ(r.err, "zarvik-xm: " + c.path + " is truncated (" + c.endsIn + "): the missing part plays as silence\n");
+        EXPECT_EQ(r.err,
+                  "zarvik-xm: " + c.path + " is truncated (" + c.endsIn + "): the missing part plays as silence\n");
         std::remove(c.path.c_str());
     }
 }
@@ -294,8 +299,8 @@ TEST(ZarvikXmCli, RenderGoesOnForADayOfSong) {
     m.addPattern(1).at(0, 0) = {0, 0, 0, xm::EffectPositionJump, 0};
     const std::string module = writeModule(m, "forever.xm");
     const std::string err = tooltest::tempPath("stderr");
-    const std::string command =
-        tooltest::quote(ZARVIK_XM) + " render --seconds 86400 " + tooltest::quote(module) + " - >/dev/null 2>" + tooltest::quote(err);
+    const std::string command = tooltest::quote(ZARVIK_XM) + " render --seconds 86400 " + tooltest::quote(module) +
+                                " - >/dev/null 2>" + tooltest::quote(err);
     ASSERT_EQ(std::system(command.c_str()), 0) << tooltest::readFile(err);
     EXPECT_EQ(tooltest::readFile(err), "song seconds: 86400.000\n");
     std::remove(err.c_str());

@@ -97,9 +97,9 @@ std::vector<std::array<double, 4>> readFingerprint(const std::string& name) {
 }
 
 struct Comparison {
-    int seconds = 0;          // compared, both channels counted
-    double offset = 0;        // median difference, ours minus theirs
-    double meanAfter = 0;     // mean absolute difference once the offset is removed
+    int seconds = 0;       // compared, both channels counted
+    double offset = 0;     // median difference, ours minus theirs
+    double meanAfter = 0;  // mean absolute difference once the offset is removed
 };
 
 // As fingerprint.py --compare: seconds where both are above -60 dB.
@@ -154,16 +154,16 @@ TEST_P(CorpusOnce, EndsWithinOneRowAndFollowsTheReferenceLevels) {
     EXPECT_EQ(durationMs(info.out), static_cast<long long>((samples.size() / 2 * 1000 + 24000) / 48000)) << info.out;
 
     const double row = ref.tempo * 2.5 / ref.bpm;
-    EXPECT_NEAR(seconds, ref.seconds, row) << file << ": one row is " << row << " s; the other reference says "
-                                           << ref.otherSeconds;
+    EXPECT_NEAR(seconds, ref.seconds, row)
+        << file << ": one row is " << row << " s; the other reference says " << ref.otherSeconds;
 
     const std::string name = file.substr(0, file.size() - 3);
     const auto refs = readFingerprint(name);
     const auto ours = levelCurve(samples);
     for (int player = 0; player < 2; ++player) {
         const Comparison c = compare(ours, refs, player);
-        std::cout << file << " vs reference " << player << ": " << c.seconds << " channel-seconds, offset "
-                  << c.offset << " dB, mean " << c.meanAfter << " dB after it\n";
+        std::cout << file << " vs reference " << player << ": " << c.seconds << " channel-seconds, offset " << c.offset
+                  << " dB, mean " << c.meanAfter << " dB after it\n";
         EXPECT_GT(c.seconds, int(std::min(ours.size(), refs.size())));
         EXPECT_LT(c.meanAfter, 1.5) << file << " against reference " << player;
     }

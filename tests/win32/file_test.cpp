@@ -10,7 +10,8 @@
 #include "tests/support/TempName.h"
 
 TEST(Win32File, DevicesDoNotOpenDiskFilesDo) {
-    for (const char* device : {"NUL", "CON", "CONIN$", "\\\\.\\NUL"}) EXPECT_EQ(platform::openFile(device), nullptr) << device;
+    for (const char* device : {"NUL", "CON", "CONIN$", "\\\\.\\NUL"})
+        EXPECT_EQ(platform::openFile(device), nullptr) << device;
 
     const std::filesystem::path path = testsupport::tempName("win32-file-test.nfo");
     std::ofstream(path, std::ios::binary) << "text\n";

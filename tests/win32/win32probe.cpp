@@ -90,9 +90,9 @@ BOOL CALLBACK describeChild(HWND child, LPARAM) {
         std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
         wide.resize(static_cast<std::size_t>(
             SendMessageW(child, WM_GETTEXT, wide.size(), reinterpret_cast<LPARAM>(wide.data()))));
-        std::string text(static_cast<std::size_t>(
-                             WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                                 nullptr, nullptr)), '\0');
+        std::string text(static_cast<std::size_t>(WideCharToMultiByte(
+                             CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr)),
+                         '\0');
         WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
                             static_cast<int>(text.size()), nullptr, nullptr);
         std::size_t start = 0;
@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
     }
     if (argc == 3 && (std::strcmp(argv[1], "run") == 0 || std::strcmp(argv[1], "start") == 0))
         return launch(argv[2], std::strcmp(argv[1], "run") == 0);
-    std::fprintf(stderr, "usage: win32probe box CAPTION | click CAPTION LABEL | icons RRGGBB W H | window TITLE"
-                         " | cursor | run HEX | start HEX\n");
+    std::fprintf(stderr,
+                 "usage: win32probe box CAPTION | click CAPTION LABEL | icons RRGGBB W H | window TITLE"
+                 " | cursor | run HEX | start HEX\n");
     return 2;
 }

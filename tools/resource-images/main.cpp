@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "formats/BmpFile.h"
 #include "PngFile.h"
+#include "formats/BmpFile.h"
 #include "platform/Resources.h"
 
 namespace {
@@ -102,8 +102,7 @@ Image sampleSheet(const Image& atlas) {
     }
     for (std::size_t i = 0; i < std::size(sampleLines); ++i)
         drawText(page, atlas, 8, 8 + (9 + static_cast<int>(i)) * 8,
-                 reinterpret_cast<const unsigned char*>(sampleLines[i]), std::strlen(sampleLines[i]),
-                 colours[i % 3]);
+                 reinterpret_cast<const unsigned char*>(sampleLines[i]), std::strlen(sampleLines[i]), colours[i % 3]);
     return page;
 }
 

@@ -1,8 +1,8 @@
 // zarvik-nfo: a document as the reader shows it, drawn into a PNG or written out as UTF-8 text.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,7 +67,8 @@ struct Input {
         if (std::strcmp(path, "-") == 0) {
             platform::setBinaryStandardInput();
             unsigned char chunk[65536];
-            for (std::size_t got; bytes.size() <= standardInputLimit && (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+            for (std::size_t got;
+                 bytes.size() <= standardInputLimit && (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
                 bytes.insert(bytes.end(), chunk, chunk + got);
             if (std::ferror(stdin)) throw Failure{std::string("standard input: ") + std::strerror(errno)};
             bytes.resize(std::min(bytes.size(), standardInputLimit));
@@ -84,8 +85,10 @@ struct Input {
 // Fills the process-wide document from FILE or standard input, by the reader's rules.
 void loadInput(const char* path, ReadingRules rules) {
     const Input input(path);
-    if (input.file != nullptr) loadDocumentFile(input.file, rules);
-    else loadDocumentBytes(input.bytes.data(), input.bytes.size(), rules);
+    if (input.file != nullptr)
+        loadDocumentFile(input.file, rules);
+    else
+        loadDocumentBytes(input.bytes.data(), input.bytes.size(), rules);
 }
 
 // The options both commands take: the encoding and the tab stops. False when `argv[i]` is not one;
@@ -227,10 +230,12 @@ int text(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string option = argv[i];
         if (readingOption(argc, argv, i, rules)) continue;
-        if (option.size() > 1 && option[0] == '-') return fail("text: unknown option " + option + " (try zarvik-nfo --help)");
+        if (option.size() > 1 && option[0] == '-')
+            return fail("text: unknown option " + option + " (try zarvik-nfo --help)");
         names.push_back(argv[i]);
     }
-    if (names.size() != 1 && names.size() != 2) return fail("text takes one FILE and maybe OUT (try zarvik-nfo --help)");
+    if (names.size() != 1 && names.size() != 2)
+        return fail("text takes one FILE and maybe OUT (try zarvik-nfo --help)");
     const bool toFile = names.size() == 2 && std::strcmp(names[1], "-") != 0;
     if (toFile) checkOutput(names[1], names[0]);
     const Input input(names[0]);
@@ -249,7 +254,8 @@ int text(int argc, char** argv) {
             char character[4];
             // A zero byte ends the viewer's line; pasted text keeps what follows it, after a blank.
             // A lone carriage return is drawn blank too, and a blank reads back as what it shows.
-            const unsigned char byte = piece[i] == '\0' || piece[i] == '\r' ? ' ' : static_cast<unsigned char>(piece[i]);
+            const unsigned char byte = piece[i] == '\0' || piece[i] == '\r' ? ' '
+                                                                            : static_cast<unsigned char>(piece[i]);
             out.append(character, utf8ForCp437(byte, character));
         }
         lineOpen = !ended;

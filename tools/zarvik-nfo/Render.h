@@ -11,7 +11,7 @@
 
 namespace nfo {
 
-constexpr int pictureWidth = 720;  // the reader's window
+constexpr int pictureWidth = 720;           // the reader's window
 constexpr int margin = textLayout::margin;  // above the first line and below the last too
 constexpr int lineHeight = textLayout::lineHeight;
 // The largest picture drawn, after scaling: 720 x 1,000,000 at scale 1. Beyond it a picture is

@@ -10,8 +10,8 @@ namespace zxm {
 
 struct Command {
     const char* name;
-    const char* usage;  // the arguments, after "zarvik-xm NAME"
-    const char* help;   // what the command does, a few lines
+    const char* usage;                  // the arguments, after "zarvik-xm NAME"
+    const char* help;                   // what the command does, a few lines
     int (*run)(int argc, char** argv);  // argv[0] is the command's name
 };
 

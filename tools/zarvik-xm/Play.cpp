@@ -111,15 +111,12 @@ int playInteractively(const char* title, std::uint32_t songLength, bool stopAtEn
             }
             case 'q':
             case 'Q':
-            case platform::TerminalEscape:
-                quit = true;
-                break;
+            case platform::TerminalEscape: quit = true; break;
             case platform::TerminalInterrupt:
                 quit = true;
                 status = 130;  // the shell's convention for a program ended by a signal
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     xmPlay(nullptr, 0, 0);

@@ -13,8 +13,8 @@ TEST_F(RealBitmapsTest, EverySixLoadsWithItsOwnSize) {
     struct Case {
         int id, width, height;
     };
-    for (const Case& c : {Case{2, 128, 128}, Case{3, 32, 32}, Case{4, 32, 32}, Case{5, 32, 32}, Case{6, 16, 16},
-                          Case{7, 114, 114}}) {
+    for (const Case& c :
+         {Case{2, 128, 128}, Case{3, 32, 32}, Case{4, 32, 32}, Case{5, 32, 32}, Case{6, 16, 16}, Case{7, 114, 114}}) {
         const auto texture = gfx::loadTexture(c.id, c.id >= 3 && c.id <= 5 ? GL_REPEAT : GL_CLAMP);
         EXPECT_EQ(texture->width, c.width) << c.id;
         EXPECT_EQ(texture->height, c.height) << c.id;

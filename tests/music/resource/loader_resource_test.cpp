@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "formats/XmWriter.h"
 #include "music/Internal.h"
 #include "music/Offline.h"
 #include "platform/Resources.h"
-#include "formats/XmWriter.h"
 
 namespace {
 

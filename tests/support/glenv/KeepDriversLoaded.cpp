@@ -12,7 +12,10 @@ namespace {
 
 // Loaded on demand by the GL and EGL dispatch libraries, and by SDL; a missing one is skipped.
 constexpr const char* driverLibraries[] = {
-    "libEGL_mesa.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libdbus-1.so.3",
+    "libEGL_mesa.so.0",
+    "libGLX_mesa.so.0",
+    "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+    "libdbus-1.so.3",
 };
 
 struct KeepLoaded {
