@@ -1,29 +1,16 @@
-// The page's program: the reader's application driven by the browser's frame callback. The page
-// has one thread, the browser's: every callback steps the scene by the time measured since the
-// last one and pumps the music feed that a thread runs natively.
+// The page's program: the browser's frame callback drives the reader's application
+// (platform/PageLoop.h), and the page's script calls the exports below by name.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 
-#include "app/PackedProgram.h"
-#include "app/ZarvikReaderFirst.h"
-#include "document/Document.h"
-#include "music/Playing.h"
-#include "music/Xm.h"
 #include "platform/MessageBox.h"
+#include "platform/PageLoop.h"
 #include "platform/web/OwnPage.h"
-#include "scene/SceneIntro.h"
-#include "scene/SceneState.h"
 
 namespace {
-
-ZarvikReaderFirst* application = nullptr;
-SceneStart start;  // outlives the application, which keeps a copy of it anyway
-long frames = 0;
 
 void fatal(const std::exception& error) {
     emscripten_cancel_main_loop();
@@ -32,9 +19,7 @@ void fatal(const std::exception& error) {
 
 void frame() {
     try {
-        xmPumpFeed();
-        application->frameByCaller(application->clock.tick());
-        ++frames;
+        page::frame();
     } catch (const std::exception& error) {
         fatal(error);
     }
@@ -47,13 +32,11 @@ void frame() {
 // the show runs.
 extern "C" EMSCRIPTEN_KEEPALIVE int zarvikPageStart(int fullscreen) {
     (void)fullscreen;
-    if (application != nullptr) return 1;
+    if (page::started()) return 1;
     // The page may answer before main has run (#window, as the program loads).
-    xm::feedByCaller(true);
-    packed::loadOwnPayload(start);
+    page::prepare();
     try {
-        application = new ZarvikReaderFirst(false, "", start);
-        application->openForCaller();
+        page::open();
     } catch (const std::exception& error) {
         fatal(error);
         return 0;
@@ -67,37 +50,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zarvikPageStart(int fullscreen) {
 // its own. Nonzero when it was sound.
 extern "C" EMSCRIPTEN_KEEPALIVE int zarvikPageLoadPayload(const unsigned char* bytes, std::uint32_t size) {
     platform::setOwnPage(bytes, size);
-    if (size < payload::trailerSize) return 0;
-    return payload::locate(bytes + size - payload::trailerSize, size) ? 1 : 0;
+    return page::payloadIntact(bytes, size) ? 1 : 0;
 }
 
 // The carried document's size in bytes (0: none), and the title of the song that plays.
-extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageDocumentSize() {
-    return std::uint32_t(start.document.packedSize);
-}
-extern "C" EMSCRIPTEN_KEEPALIVE const char* zarvikPageSongTitle() { return xmGetTitle(); }
-extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageMuted() { return xmGetMute(); }
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageDocumentSize() { return page::documentSize(); }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zarvikPageSongTitle() { return page::songTitle(); }
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageMuted() { return page::muted(); }
 
 // What the page and its tests read: the milliseconds of song rendered and the song's position.
-extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageSongTime() { return xmGetTime(); }
-extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageSongPosition() { return xmGetPosition(); }
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageSongTime() { return page::songTime(); }
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t zarvikPageSongPosition() { return page::songPosition(); }
 
-// The show as the viewer's test build notes it, for the page's tests: frames drawn, whether the
-// document shows, is gliding or scrolls by itself, the screen row of line 0's top, the flash's
-// opacity in tenths (-1: none), the document's lines, and whether a selection stands. Valid until
-// the next call.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* zarvikPageView() {
-    static char text[200];
-    const scene::SceneState& s = scene::state();
-    const int flash = s.flash != nullptr && s.flash->active ? static_cast<int>(s.flash->alpha * 10) : -1;
-    const bool selection = application != nullptr && application->requests.selectionStanding.load();
-    std::snprintf(text, sizeof text,
-                  "{\"frames\":%ld,\"shown\":%d,\"gliding\":%d,\"auto\":%d,\"top\":%d,\"flash\":%d,\"lines\":%lu,"
-                  "\"selection\":%d}",
-                  frames, s.view.textShown ? 1 : 0, s.view.scrollEasing ? 1 : 0, s.view.autoScroll ? 1 : 0,
-                  static_cast<int>(std::floor(s.view.scrollY)), flash, static_cast<unsigned long>(documentLineCount()),
-                  selection ? 1 : 0);
-    return text;
-}
+// The show as the viewer's test build notes it, for the page's tests (PageLoop.h says what it
+// holds). Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* zarvikPageView() { return page::view(); }
 
 int main() { return 0; }
