@@ -289,7 +289,8 @@ def render_song(s, seconds, song=None):
     return struct.unpack("<%dh" % (len(data) // 2), data)
 
 
-GLITCHES_PER_SECOND = 4
+# What a busy machine's sound server may lose: a share of the song heard, at most 0.1 s at a time.
+DROPPED_SHARE = 0.03
 
 
 def expect_song_in_order(captured, played, song):
@@ -315,9 +316,11 @@ def expect_song_in_order(captured, played, song):
     check(i >= 0, "second 2 of the song is not in the recording")
     end = played - 2 * RATE
     check(end - i > 8 * RATE * 2, "only %.1f s of song recorded" % ((end - i) / 2 / RATE))
-    # A busy machine glitches more the longer it is heard: a few a second are allowed.
-    allowed = int(GLITCHES_PER_SECOND * (end - i) / 2 / RATE)
-    glitches = 0
+    # A busy machine glitches more the longer it is heard. A late block puts silence in and takes
+    # nothing out; what is dropped is held to a share of the song, which a ring that loses or skips
+    # whole blocks exceeds many times over.
+    allowed = int(DROPPED_SHARE * (end - i))
+    glitches = dropped = 0
     while i < end and j < len(song):
         step = min(4096, end - i)
         if captured_bytes[2 * i:2 * (i + step)] == song_bytes[2 * j:2 * (j + step)]:
@@ -334,9 +337,11 @@ def expect_song_in_order(captured, played, song):
         again = find(song_bytes, needle, 2 * max(0, j - 16), 2 * (j + RATE // 5))
         check(again >= 0, "the recording leaves the song at second %.3f of it" % (j / 2 / RATE))
         glitches += 1
-        check(glitches <= allowed, "the recording glitches more than %d times" % allowed)
+        dropped += max(0, again - j)
+        check(dropped <= allowed, "the recording drops more than %.2f s of the song" % (allowed / 2 / RATE))
         j = again
-    print("the recording is the song from second 2 to %.1f with %d glitches" % (j / 2 / RATE, glitches))
+    print("the recording is the song from second 2 to %.1f with %d glitches, %.3f s dropped" %
+          (j / 2 / RATE, glitches, dropped / 2 / RATE))
 
 
 # --- the cases ------------------------------------------------------------------------------
