@@ -180,8 +180,14 @@ def check_zip(path, programs):
 def registry(s, key, value=None, typed=False):
     """The key's values as {name: data} ("" for the default), or None when there is no key;
     typed: {name: (type, data)}, such as ("REG_DWORD", "0x1")."""
-    result = subprocess.run(["wine", "reg", "query", key], env=s.env, stdin=subprocess.DEVNULL,
-                            capture_output=True, text=True)
+    for attempt in (1, 2):
+        result = subprocess.run(["wine", "reg", "query", key], env=s.env, stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True)
+        # A missing key is said on standard error; Wine failing to start the program says nothing.
+        if result.returncode == 0 or result.stdout.strip() or result.stderr.strip():
+            break
+        print("reg query %s ended with status %d before printing anything%s" %
+              (key, result.returncode, "; once more" if attempt == 1 else ""))
     if result.returncode != 0:
         return None
     values = {}
