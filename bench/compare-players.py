@@ -50,16 +50,21 @@ def commands(zarvik_xm):
     }
 
 
-def run(argv, env):
-    """(user + system CPU seconds, bytes written) of one run; fails on a failed run."""
-    process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               stdin=subprocess.DEVNULL, env=env)
+def bytes_written(process):
+    """How many bytes `process` wrote to its standard output, read through to the end."""
     written = 0
     while True:
         chunk = process.stdout.read(1 << 20)
         if not chunk:
-            break
+            return written
         written += len(chunk)
+
+
+def run(argv, env):
+    """(user + system CPU seconds, bytes written) of one run; fails on a failed run."""
+    process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               stdin=subprocess.DEVNULL, env=env)
+    written = bytes_written(process)
     _, status, usage = os.wait4(process.pid, 0)
     code = os.waitstatus_to_exitcode(status)
     if code != 0:
@@ -73,12 +78,7 @@ def count_instructions(argv, env, folder):
     process = subprocess.Popen(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", "--log-file=" + log]
                                + argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
                                env=env)
-    written = 0
-    while True:
-        chunk = process.stdout.read(1 << 20)
-        if not chunk:
-            break
-        written += len(chunk)
+    written = bytes_written(process)
     if process.wait() != 0:
         sys.exit("%s failed under callgrind with status %d" % (" ".join(argv), process.returncode))
     with open(log) as f:

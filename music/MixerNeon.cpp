@@ -5,11 +5,10 @@
 #include "music/MixerVectors.h"
 
 #include "music/Internal.h"
+#include "music/MixerLanes.h"
 
 #if defined(ZARVIK_MIXER_NEON)
 #include <arm_neon.h>
-
-#include <cstring>
 
 namespace xm {
 
@@ -47,13 +46,9 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
     const std::int16_t* const data = w.data;
 
     for (int g = 0; g < groups; ++g) {
-        // data[whole] in the low and data[whole + 1] in the high half of one 32-bit read.
         const u64 q = p + u64(4 * g) * s;
-        std::int32_t r[4];
-        std::memcpy(&r[0], data + (q >> 32), 4);
-        std::memcpy(&r[1], data + ((q + s) >> 32), 4);
-        std::memcpy(&r[2], data + ((q + 2 * s) >> 32), 4);
-        std::memcpy(&r[3], data + ((q + 3 * s) >> 32), 4);
+        const std::int32_t r[4] = {pairAt(data, q), pairAt(data, q + s), pairAt(data, q + 2 * s),
+                                   pairAt(data, q + 3 * s)};
         const int32x4_t pair = vld1q_s32(r);
         // s1 by an arithmetic shift; s0 x 64 from s0 moved to the top and shifted back by 10.
         const int32x4_t s1 = vshrq_n_s32(pair, 16);
@@ -90,11 +85,7 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
 
         fraction = vaddq_u32(fraction, fractionStep);
     }
-    const int done = groups * 4;
-    w.position += u64(done) * w.step;
-    w.left += done * w.leftStep;
-    w.right += done * w.rightStep;
-    return done;
+    return advance(w, groups * 4);
 }
 
 // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, clamped first; for every
@@ -129,14 +120,9 @@ void convert(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVol
 }  // namespace
 
 int mixFramesSse2(WideFrames& w, std::int32_t* out, int frames) {
-    const auto within = [frames](std::int32_t v, std::int32_t step) {
-        const std::int64_t last = v + std::int64_t(frames - 1) * step;
-        return v >= -32767 && v <= 32767 && last >= -32767 && last <= 32767;
-    };
     // Louder voices than the 32-bit lanes take are left to the one-frame loop.
-    if (frames < 4 || !within(w.left, w.leftStep) || !within(w.right, w.rightStep)) return 0;
-    const bool whole = w.leftStep == 0 && w.rightStep == 0 && w.left % 128 == 0 && w.right % 128 == 0;
-    return whole ? mix4<true>(w, out, frames) : mix4<false>(w, out, frames);
+    if (frames < 4 || !volumesFitLanes(w, frames)) return 0;
+    return wholeSteadyVolumes(w) ? mix4<true>(w, out, frames) : mix4<false>(w, out, frames);
 }
 
 bool convertBlockSse2(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {

@@ -4,11 +4,10 @@
 #include "music/MixerVectors.h"
 
 #include "music/Internal.h"
+#include "music/MixerLanes.h"
 
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
-
-#include <cstring>
 
 namespace xm {
 
@@ -46,13 +45,9 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
     const std::int16_t* const data = w.data;
 
     for (int g = 0; g < groups; ++g) {
-        // data[whole] in the low and data[whole + 1] in the high half of one 32-bit read.
         const u64 q = p + u64(4 * g) * s;
-        int r0, r1, r2, r3;
-        std::memcpy(&r0, data + (q >> 32), 4);
-        std::memcpy(&r1, data + ((q + s) >> 32), 4);
-        std::memcpy(&r2, data + ((q + 2 * s) >> 32), 4);
-        std::memcpy(&r3, data + ((q + 3 * s) >> 32), 4);
+        const int r0 = pairAt(data, q), r1 = pairAt(data, q + s), r2 = pairAt(data, q + 2 * s);
+        const int r3 = pairAt(data, q + 3 * s);
         const v128_t pair = wasm_i32x4_make(r0, r1, r2, r3);
         // d = s1 - s0 and s0 x 64 by dot products of the pair (s0, s1).
         const v128_t d = wasm_i32x4_dot_i16x8(pair, differenceWeights);
@@ -87,11 +82,7 @@ int mix4(WideFrames& w, std::int32_t* out, int frames) {
 
         fraction = wasm_i32x4_add(fraction, fractionStep);
     }
-    const int done = groups * 4;
-    w.position += u64(done) * w.step;
-    w.left += done * w.leftStep;
-    w.right += done * w.rightStep;
-    return done;
+    return advance(w, groups * 4);
 }
 
 // m = min((|v| + 8160) / 16320, 32767) as ((|v| + 8160) >> 6) / 255, clamped first; for every
@@ -125,14 +116,9 @@ void convert(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVol
 }  // namespace
 
 int mixFramesSse2(WideFrames& w, std::int32_t* out, int frames) {
-    const auto within = [frames](std::int32_t v, std::int32_t step) {
-        const std::int64_t last = v + std::int64_t(frames - 1) * step;
-        return v >= -32767 && v <= 32767 && last >= -32767 && last <= 32767;
-    };
     // Louder voices than the 32-bit lanes take are left to the one-frame loop.
-    if (frames < 4 || !within(w.left, w.leftStep) || !within(w.right, w.rightStep)) return 0;
-    const bool whole = w.leftStep == 0 && w.rightStep == 0 && w.left % 128 == 0 && w.right % 128 == 0;
-    return whole ? mix4<true>(w, out, frames) : mix4<false>(w, out, frames);
+    if (frames < 4 || !volumesFitLanes(w, frames)) return 0;
+    return wholeSteadyVolumes(w) ? mix4<true>(w, out, frames) : mix4<false>(w, out, frames);
 }
 
 bool convertBlockSse2(const std::int32_t* mix, std::int16_t* out, std::uint32_t masterVolume, std::uint32_t sums[2]) {

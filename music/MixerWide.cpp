@@ -3,11 +3,10 @@
 #include "music/MixerVectors.h"
 
 #include "music/Internal.h"
+#include "music/MixerLanes.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-
-#include <cstring>
 
 namespace xm {
 
@@ -52,18 +51,12 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
     const std::int16_t* const data = w.data;
 
     for (int g = 0; g < groups; ++g) {
-        // data[whole] in the low and data[whole + 1] in the high half of one 32-bit read; eight
-        // plain reads beat a gather on the processors measured.
+        // Eight plain reads beat a gather on the processors measured.
         const std::uint64_t q = std::uint64_t(p) + std::uint64_t(8 * g) * std::uint64_t(s);
-        int r0, r1, r2, r3, r4, r5, r6, r7;
-        std::memcpy(&r0, data + (q >> 32), 4);
-        std::memcpy(&r1, data + ((q + std::uint64_t(s)) >> 32), 4);
-        std::memcpy(&r2, data + ((q + 2 * std::uint64_t(s)) >> 32), 4);
-        std::memcpy(&r3, data + ((q + 3 * std::uint64_t(s)) >> 32), 4);
-        std::memcpy(&r4, data + ((q + 4 * std::uint64_t(s)) >> 32), 4);
-        std::memcpy(&r5, data + ((q + 5 * std::uint64_t(s)) >> 32), 4);
-        std::memcpy(&r6, data + ((q + 6 * std::uint64_t(s)) >> 32), 4);
-        std::memcpy(&r7, data + ((q + 7 * std::uint64_t(s)) >> 32), 4);
+        const int r0 = pairAt(data, q), r1 = pairAt(data, q + std::uint64_t(s));
+        const int r2 = pairAt(data, q + 2 * std::uint64_t(s)), r3 = pairAt(data, q + 3 * std::uint64_t(s));
+        const int r4 = pairAt(data, q + 4 * std::uint64_t(s)), r5 = pairAt(data, q + 5 * std::uint64_t(s));
+        const int r6 = pairAt(data, q + 6 * std::uint64_t(s)), r7 = pairAt(data, q + 7 * std::uint64_t(s));
         const __m256i pair = _mm256_set_epi32(r7, r6, r3, r2, r5, r4, r1, r0);
         // d = s1 - s0 and s0 x 64 by multiply-adds of the pair, faster here than the shifts.
         const __m256i d = _mm256_madd_epi16(pair, differenceWeights);
@@ -97,11 +90,7 @@ __attribute__((target("avx2"))) int mix8(WideFrames& w, std::int32_t* out, int f
 
         fraction = _mm256_add_epi32(fraction, fractionStep);
     }
-    const int done = groups * 8;
-    w.position += std::uint64_t(done) * w.step;
-    w.left += done * w.leftStep;
-    w.right += done * w.rightStep;
-    return done;
+    return advance(w, groups * 8);
 }
 
 // Four frames per turn in 64-bit lanes, for what is left and volumes of any size.
@@ -119,14 +108,10 @@ __attribute__((target("avx2"))) int mixRamp4(WideFrames& w, std::int32_t* out, i
     const __m256i rightStep = _mm256_set1_epi64x(4 * std::int64_t(w.rightStep));
 
     for (int g = 0; g < groups; ++g) {
-        // data[whole] in the low and data[whole + 1] in the high half of one 32-bit read.
         const std::uint64_t q = std::uint64_t(p) + std::uint64_t(4 * g) * std::uint64_t(s);
-        int w0, w1, w2, w3;
-        std::memcpy(&w0, w.data + (q >> 32), 4);
-        std::memcpy(&w1, w.data + ((q + std::uint64_t(s)) >> 32), 4);
-        std::memcpy(&w2, w.data + ((q + 2 * std::uint64_t(s)) >> 32), 4);
-        std::memcpy(&w3, w.data + ((q + 3 * std::uint64_t(s)) >> 32), 4);
-        const __m128i pair = _mm_set_epi32(w3, w2, w1, w0);
+        const int r0 = pairAt(w.data, q), r1 = pairAt(w.data, q + std::uint64_t(s));
+        const int r2 = pairAt(w.data, q + 2 * std::uint64_t(s)), r3 = pairAt(w.data, q + 3 * std::uint64_t(s));
+        const __m128i pair = _mm_set_epi32(r3, r2, r1, r0);
         const __m128i s0 = _mm_srai_epi32(_mm_slli_epi32(pair, 16), 16);
         const __m128i s1 = _mm_srai_epi32(pair, 16);
         const __m256i d = _mm256_cvtepi32_epi64(_mm_sub_epi32(s1, s0));
@@ -149,25 +134,15 @@ __attribute__((target("avx2"))) int mixRamp4(WideFrames& w, std::int32_t* out, i
         left = _mm256_add_epi64(left, leftStep);
         right = _mm256_add_epi64(right, rightStep);
     }
-    const int done = groups * 4;
-    w.position += std::uint64_t(done) * w.step;
-    w.left += done * w.leftStep;
-    w.right += done * w.rightStep;
-    return done;
+    return advance(w, groups * 4);
 }
 
 }  // namespace
 
 int mixFramesAvx2(WideFrames& w, std::int32_t* out, int frames) {
-    const auto within = [frames](std::int32_t v, std::int32_t step) {
-        const std::int64_t last = v + std::int64_t(frames - 1) * step;
-        return v >= -32767 && v <= 32767 && last >= -32767 && last <= 32767;
-    };
     int done = 0;
-    if (frames >= 8 && within(w.left, w.leftStep) && within(w.right, w.rightStep)) {
-        const bool whole = w.leftStep == 0 && w.rightStep == 0 && w.left % 128 == 0 && w.right % 128 == 0;
-        done = whole ? mix8<true>(w, out, frames) : mix8<false>(w, out, frames);
-    }
+    if (frames >= 8 && volumesFitLanes(w, frames))
+        done = wholeSteadyVolumes(w) ? mix8<true>(w, out, frames) : mix8<false>(w, out, frames);
     return done + mixRamp4(w, out + 2 * done, frames - done);
 }
 

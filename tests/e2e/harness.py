@@ -49,8 +49,8 @@ def parse_view(line):
 
 
 def read_notes(path):
-    """The notes in the trace file at `path` (the test build's ZARVIK_TRACE), one a line; none
-    while the file does not exist."""
+    """The notes in the trace file at `path` (the test build's ZARVIK_TRACE, or a log that a test's
+    stand-in program appends to), one a line; none while the file does not exist."""
     try:
         with open(path) as file:
             return file.read().splitlines()

@@ -8,7 +8,7 @@ import stat
 import subprocess
 import sys
 
-from harness import Failure, Session, check, run_case, wait_for
+from harness import Failure, Session, check, read_notes, run_case, wait_for
 from scene_e2e import resting_by_hand, shape, start
 from viewer_e2e import Tools
 
@@ -163,14 +163,6 @@ def fake_opener(s):
     return log
 
 
-def opened(log):
-    try:
-        with open(log) as file:
-            return file.read().splitlines()
-    except FileNotFoundError:
-        return []
-
-
 def case_click_opens_the_address_under_it(t):
     with Session(t) as s:
         log = fake_opener(s)
@@ -181,18 +173,18 @@ def case_click_opens_the_address_under_it(t):
         pointer(s, v.window, ("move", 3, 12))
         s.wait_trace("pointer arrow")
         pointer(s, v.window, ("move", 0, 10), ("down",), ("up",))
-        wait_for("the web address opened", lambda: opened(log) == OPENED[:1])
+        wait_for("the web address opened", lambda: read_notes(log) == OPENED[:1])
         # A drag across an address selects it and opens nothing; the next click opens its own.
         pointer(s, v.window, ("move", 1, 6), ("down",), ("move", 1, 15), ("up",))
         wait_for("the band over the dragged address", lambda: inverted(v.shot(), 1, 6, 15) > 0.6)
         pointer(s, v.window, ("move", 1, 20), ("down",), ("up",))
-        wait_for("the bare address opened as https", lambda: opened(log) == OPENED[:2])
+        wait_for("the bare address opened as https", lambda: read_notes(log) == OPENED[:2])
         pointer(s, v.window, ("move", 2, 8), ("down",), ("up",))
-        wait_for("the mail address opened", lambda: opened(log) == OPENED)
+        wait_for("the mail address opened", lambda: read_notes(log) == OPENED)
         # Text that is no address opens nothing: a click there, then one on the first address again.
         pointer(s, v.window, ("move", 3, 14), ("down",), ("up",), ("move", 0, 6), ("down",), ("up",))
-        wait_for("the web address opened again", lambda: len(opened(log)) == 4)
-        check(opened(log) == OPENED + OPENED[:1], "opened %r" % opened(log))
+        wait_for("the web address opened again", lambda: len(read_notes(log)) == 4)
+        check(read_notes(log) == OPENED + OPENED[:1], "opened %r" % read_notes(log))
         check(not os.path.exists(os.path.join(s.directory, "pwned")), "a shell ran")
         v.keys("Escape")
         check(s.wait_exit() == 0, "exit code not 0")

@@ -15,6 +15,7 @@
 #include "scene/SceneIntro.h"
 #include "scene/SceneState.h"
 #include "tests/support/gl/GLTest.h"
+#include "tests/support/scene/SceneMoments.h"
 
 namespace {
 platform::GLFeatures features;
@@ -27,23 +28,7 @@ namespace {
 constexpr platform::GLFeatures native{};
 constexpr platform::GLFeatures page{false, false, false, false, false, false, false};
 
-struct Moment {
-    const char* name;
-    int frames;
-    bool revealed;
-    int key;
-    float scrollY;
-};
-
-// Before the reveal and its cross-fade; the revealed scene scrolling by itself, under F1's flash,
-// and scrolled by hand with automatic scrolling off (no auto-scroll label).
-const Moment moments[] = {
-    {"backdrop", 30, false, 0, 0},
-    {"crossfade", 40, false, platform::vk::F1, 0},
-    {"revealed", 45, true, 0, 1},
-    {"flash", 8, true, platform::vk::F1, 1},
-    {"scrolled", 20, true, platform::vk::F2, -333},
-};
+using scenetest::Moment;
 
 class ScenePagePaths : public gltest::GLTest, public ::testing::WithParamInterface<Moment> {
 protected:
@@ -54,18 +39,9 @@ protected:
 
     gltest::Image draw(const platform::GLFeatures& with) {
         features = with;
-        scene::state() = {};
         GLWindow window(false);
-        auto reader = std::make_unique<SceneIntro>(&window, "");
-        reader->initGL();
         const Moment& moment = GetParam();
-        scene::ViewState& view = scene::state().view;
-        if (moment.revealed) {
-            view.textShown = true;
-            view.scrollY = moment.scrollY;
-            view.scrollEasing = false;
-        }
-        if (moment.key != 0) reader->onKey(moment.key);
+        std::unique_ptr<SceneIntro> reader = scenetest::startMoment(moment, &window);
         // The scene was made for these features: the planes' primitive says which.
         EXPECT_EQ(scene::state().backgroundPlane->mode,
                   static_cast<GLenum>(with.quadsFromBuffers ? GL_QUADS : GL_TRIANGLE_STRIP));
@@ -101,7 +77,7 @@ TEST_P(ScenePagePaths, TheFrameIsTheNativePathsFrame) {
     EXPECT_EQ(differing, 0) << "first: " << firstSeen << " natively, " << pageSeen << " on the page's paths";
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, ScenePagePaths, ::testing::ValuesIn(moments),
+INSTANTIATE_TEST_SUITE_P(Moments, ScenePagePaths, ::testing::ValuesIn(scenetest::moments),
                          [](const ::testing::TestParamInfo<Moment>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,16 +29,6 @@ int utcHour() {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::hours>(now).count() % 24);
 }
 
-// Before the reveal (the backdrop alone, and its cross-fade started by F1); after it, scrolling by
-// itself; with F1's flash over it; scrolled by hand, F2 having stopped the automatic scrolling.
-constexpr Moment moments[] = {
-    {"backdrop", 30, false, 0, 0},
-    {"crossfade", 40, false, platform::vk::F1, 0},
-    {"revealed", 45, true, 0, 1},
-    {"flash", 8, true, platform::vk::F1, 1},
-    {"scrolled", 20, true, platform::vk::F2, -333},
-};
-
 std::vector<unsigned char> readBack() {
     std::vector<unsigned char> rgba(std::size_t(width) * height * 4), rgb(std::size_t(width) * height * 3);
     glFinish();
@@ -51,16 +41,7 @@ std::vector<unsigned char> readBack() {
 }
 
 std::vector<unsigned char> draw(const Moment& moment, SceneHost& host) {
-    scene::state() = {};
-    auto reader = std::make_unique<SceneIntro>(&host, "");
-    reader->initGL();
-    scene::ViewState& view = scene::state().view;
-    if (moment.revealed) {
-        view.textShown = true;
-        view.scrollY = moment.scrollY;
-        view.scrollEasing = false;
-    }
-    if (moment.key != 0) reader->onKey(moment.key);
+    std::unique_ptr<SceneIntro> reader = scenetest::startMoment(moment, &host);
     for (int i = 0; i < moment.frames; ++i) reader->update(1.0 / 60);
     std::vector<unsigned char> image = readBack();
     reader->releaseGL();
@@ -69,8 +50,8 @@ std::vector<unsigned char> draw(const Moment& moment, SceneHost& host) {
 
 }  // namespace
 
-const Moment* const stillMoments = moments;
-const int stillMomentCount = sizeof moments / sizeof moments[0];
+const Moment* const stillMoments = scenetest::moments;
+const int stillMomentCount = sizeof scenetest::moments / sizeof scenetest::moments[0];
 
 std::vector<std::vector<unsigned char>> drawStills(int& hour) {
     std::vector<std::vector<unsigned char>> stills;
@@ -83,6 +64,6 @@ std::vector<std::vector<unsigned char>> drawStills(int& hour) {
     gfx::setInitialState();
     glViewport(0, 0, stillWidth, stillHeight);
     SceneHost host;
-    for (const Moment& moment : moments) stills.push_back(draw(moment, host));
+    for (const Moment& moment : scenetest::moments) stills.push_back(draw(moment, host));
     return stills;
 }

@@ -6,15 +6,11 @@
 
 #include <vector>
 
+#include "tests/support/scene/SceneMoments.h"
+
 constexpr int stillWidth = 720, stillHeight = 480;
 
-struct Moment {
-    const char* name;
-    int frames;     // updates of 1/60 s after the set-up
-    bool revealed;  // the document shows, at rest
-    int key;        // a key the scene gets before the first update (0: none)
-    float scrollY;  // with `revealed`: where line 0 rests
-};
+using scenetest::Moment;
 
 extern const Moment* const stillMoments;
 extern const int stillMomentCount;
