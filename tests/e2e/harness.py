@@ -104,21 +104,29 @@ def wait_agreed(what, judge, take, timeout=WAIT):
 def start_x_server(width, height, timeout=WAIT):
     """A private Xvfb of that size on a display number of its own choosing: (process, ":N")."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
-         "-nolisten", "tcp", "-noreset"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-        start_new_session=True)
-    os.close(write_end)
-    text = b""
-    deadline = time.monotonic() + timeout
-    while not text.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
-        chunk = os.read(read_end, 64) if ready else b""
-        if not chunk:
-            os.close(read_end)
-            raise Failure("Xvfb did not report a display")
-        text += chunk
+    # What the server says goes to a file without a name, read only when it fails to start.
+    with tempfile.TemporaryFile() as log:
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
+        os.close(write_end)
+        text = b""
+        deadline = time.monotonic() + timeout
+        while not text.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 64) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                state = "still running" if server.poll() is None else "ended with %d" % server.returncode
+                if server.poll() is None:  # nobody else knows of it yet
+                    os.killpg(server.pid, signal.SIGKILL)
+                    server.wait()
+                log.seek(0)
+                said = log.read()[-2000:].decode(errors="replace").strip()
+                raise Failure("Xvfb did not report a display (%s after %.0f s); it said: %s"
+                              % (state, timeout - max(0.0, deadline - time.monotonic()), said or "nothing"))
+            text += chunk
     os.close(read_end)
     return server, ":" + text.decode().strip()
 
