@@ -30,6 +30,12 @@ int firstLineToWalk(float scrollY) {
     return first < 2147483647.0 ? static_cast<int>(first) : 2147483647;
 }
 
+GLint alphaBits() {
+    GLint bits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &bits);
+    return bits;
+}
+
 }  // namespace
 
 void drawBackground(SceneState& s, const FrameInputs& frame) {
@@ -63,12 +69,16 @@ void drawBackground(SceneState& s, const FrameInputs& frame) {
         // replaces what is under it, blended or not, and the unblended fill is the cheaper one.
         const bool skipFirst = alphas[0] <= 0 && alphas[1] > 0;
         const bool skipSecond = alphas[1] <= 0 && !skipFirst;
+        // The checkers are RGB and the colour white: modulating takes each texel times exactly
+        // one, and alpha from the colour, as replacing does with less work per fragment.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
         for (int k = 0; k < 2; ++k) {
             if (k == 0 ? skipFirst : skipSecond) continue;
             if (alphas[k] >= 1) glDisable(GL_BLEND);
             layer(*s.backgroundPlane, *layers[stage][k], alphas[k]);
             glEnable(GL_BLEND);
         }
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
     gfx::unbindTexture();
     s.backgroundPlane->unbind();
@@ -117,6 +127,12 @@ void drawRibbons(SceneState& s, const FrameInputs& frame) {
         glShadeModel(GL_FLAT);
         drawn = s.ribbonCover.get();
     }
+    // A black source adds exactly nothing to the colour, so the source term can be left out;
+    // where the framebuffer keeps alpha, the source's alpha does count and the term stays.
+    const gfx::Color4& color = s.ribbonCover->color;
+    const bool blackOnColorOnly = !s.referencePasses && color.r == 0 && color.g == 0 && color.b == 0 &&
+                                  alphaBits() == 0;
+    if (blackOnColorOnly) glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA);
     drawn->draw();
     // The copies lie 6 and 12 pixels inside the first on the screen, where it has written the
     // depth they would write, and their depth test cannot fail (depth 0, GL_LEQUAL): drawn
@@ -128,6 +144,7 @@ void drawRibbons(SceneState& s, const FrameInputs& frame) {
         drawn->draw();
     }
     if (!depthTested) glEnable(GL_DEPTH_TEST);
+    if (blackOnColorOnly) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glShadeModel(GL_SMOOTH);
     drawn->unbind();
     glDisable(GL_BLEND);
