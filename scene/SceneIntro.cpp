@@ -62,7 +62,7 @@ SceneIntro::SceneIntro(SceneHost* window, const char* path, const SceneStart& st
         s.blueTexture = gfx::loadTexture(resource::checkerBlue, GL_REPEAT);
         s.arrowTexture = gfx::loadTexture(resource::arrow, GL_CLAMP);
         s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, float{textLayout::cell - textLayout::advance});
-        s.textBatch = std::make_unique<gfx::TextBatch>(*s.font);
+        s.textBatch = std::make_unique<gfx::TextBatch>(*s.font, s.fontTexture->id);
         s.flash = std::make_unique<Flash>(0.0625f);
         s.icosahedron = std::make_unique<gfx::Icosahedron>(gfx::Color4{0.9f, 0.9f, 0.9f, 0.6f},
                                                            gfx::Color4{0.12f, 0.18f, 0.4f, 0.5f});

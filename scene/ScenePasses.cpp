@@ -175,7 +175,7 @@ void drawText(SceneState& s, const FrameInputs& frame) {
         }
         const LineColor color = lineColor(j, time);
         if (batched) {
-            s.textBatch->addLine(textLayout::margin, y, color.red, color.green, color.blue, documentLine(j));
+            s.textBatch->addLine(textLayout::margin, y, color.red, color.green, color.blue, documentLine(j), j);
             continue;
         }
         glLoadIdentity();
