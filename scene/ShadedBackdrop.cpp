@@ -71,7 +71,14 @@ bool measure(const SceneState& s, int width, int height, Table& table) {
     glShadeModel(GL_FLAT);
     const gfx::Color4& color = s.ribbonCover->color;
     glColor4f(color.r, color.g, color.b, color.a);
-    for (int layer = 0; layer < ribbonLayers; ++layer) glRecti(0, 0, levels, probeRows);
+    for (int layer = 0; layer < ribbonLayers; ++layer) {
+        glBegin(GL_QUADS);
+        glVertex2i(0, 0);
+        glVertex2i(levels, 0);
+        glVertex2i(levels, probeRows);
+        glVertex2i(0, probeRows);
+        glEnd();
+    }
     glReadPixels(0, 0, levels, probeRows, GL_RGB, GL_UNSIGNED_BYTE, read.data());
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -168,9 +175,14 @@ int shadedColumns(const SceneState& s, const FrameInputs& frame) {
     if (!(columns >= 1)) return 0;
 
     // The plane's corners on the screen, under the matrices in force.
-    GLdouble model[16], projection[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, model);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    GLfloat modelFloats[16], projectionFloats[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelFloats);
+    glGetFloatv(GL_PROJECTION_MATRIX, projectionFloats);
+    double model[16], projection[16];
+    for (int i = 0; i < 16; ++i) {
+        model[i] = modelFloats[i];
+        projection[i] = projectionFloats[i];
+    }
     const double half = backdropSide / 2;
     const double corners[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
     double screen[4][2];
