@@ -131,6 +131,8 @@ bool SceneIntro::update(double dt) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene::drawBackground(s, frame);
     if (s.view.textShown) {
+        // Only the ball draws between the backdrop and the ribbons: the shaded backdrop keeps
+        // clear of it alone (ShadedBackdrop.h).
         scene::bounceStep(s.view);
         scene::drawBall(s, frame);
         scene::enterScreenProjection(frame);
