@@ -14,7 +14,7 @@ constexpr int rectangleRecords = 4;
 }
 
 RibbonCover::RibbonCover(int length, float step, float height, float amplitude, Color4 color)
-    : Mesh(GL_TRIANGLE_STRIP, PositionColor), height(height), amplitude(amplitude),
+    : Mesh(GL_TRIANGLE_STRIP, PositionColor), height(height), amplitude(amplitude), color(color),
       // |sin a cos a| is at most a half; a further unit keeps the seam clear of rounding.
       seam(std::floor(height - std::fabs(amplitude) * 0.5f - 1.0f)) {
     const std::vector<float> columns = ribbonColumns(length, step);

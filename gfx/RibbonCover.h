@@ -22,6 +22,7 @@ public:
     void draw() override;
 
     float height, amplitude;
+    Color4 color;
     float seam;  // y of the rectangle's top edge, a whole number
 
 private:

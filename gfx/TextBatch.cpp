@@ -15,6 +15,7 @@
 #include "gfx/GLExtensions.h"
 #include "platform/GLContext.h"
 
+#include <cmath>
 #include <vector>
 
 namespace gfx {
@@ -43,11 +44,19 @@ bool axisAlignedOrthographic(const GLfloat (&m)[16]) {
 
 }  // namespace
 
-TextBatch::TextBatch(const BitmapFont& font)
+TextBatch::TextBatch(const BitmapFont& font, GLuint atlas)
     : font(font), corners(capacity * 6, cornerIndices().data(), GL_STATIC_DRAW_ARB) {
     tested.vertices.reset(new Vertex[capacity * 4]);
     depthFree.vertices.reset(new Vertex[capacity * 4]);
     depthFree.depthFree = true;
+    // The atlas is read back from the GL, which only desktop GL does.
+    if (atlas != 0 && platform::glFeatures().mipmapBuilder) {
+        lineStrips = std::make_unique<LineStrips>(font, atlas);
+        if (!lineStrips->usable()) lineStrips.reset();
+    }
+    if (lineStrips) strips.vertices.reset(new Vertex[stripCapacity * 4]);
+    strips.depthFree = true;
+    strips.limit = stripCapacity;
     if (!platform::glFeatures().boundIndicesForClientArrays) clientCorners = cornerIndices();
 }
 
@@ -56,12 +65,49 @@ void TextBatch::begin(float depthSetLeftOf) {
     exact = axisAlignedOrthographic(projection);
     tested.glyphs = 0;
     depthFree.glyphs = 0;
+    strips.glyphs = 0;
+    stripLines = 0;
+    pixelProjection = false;
+    if (exact && lineStrips) {
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        // glOrtho(0, width, height, 0, ...) over the viewport: a unit a pixel, whole units on
+        // pixel edges.
+        pixelProjection =
+            viewport[2] > 0 && viewport[3] > 0 && projection[0] == static_cast<GLfloat>(2.0 / viewport[2]) &&
+            projection[5] == static_cast<GLfloat>(-2.0 / viewport[3]) && projection[12] == -1 && projection[13] == 1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &atlasBinding);
+        lineStrips->beginFrame();
+    }
     this->depthSetLeftOf = depthSetLeftOf;
     colored = false;
     if (!exact) glPushMatrix();
 }
 
-void TextBatch::addLine(float x, float y, float red, float green, float blue, const char* text) {
+int TextBatch::stripBytes(float x, float y, const char* text, int& texels) const {
+    texels = 0;
+    // A strip's texel k lies on the pixel of the line's x + k exactly as glyph texels lie on theirs
+    // when the line starts on a pixel edge; rows are sampled alike unless a pixel centre is near
+    // a texel edge (y near a half), where the two ways of interpolating might round apart.
+    if (!(x == std::floor(x)) || !(std::fabs(x) < 1048576.0f)) return 0;
+    if (!(std::fabs(y - std::floor(y) - 0.5f) > 0.0625f)) return 0;
+    const GLfloat side = BitmapFont::cellSize;
+    GLfloat originX = x;
+    int position = 0, i = 0;
+    for (; text[i] != 0 && i < LineStrips::maxBytes; ++i) {
+        const GlyphCell& cell = font.cells[static_cast<unsigned char>(text[i])];
+        if (!cell.listed) continue;
+        if (cell.quad) {
+            if (!(originX + side <= depthSetLeftOf) || position + BitmapFont::cellSize > LineStrips::width) break;
+            texels = position + BitmapFont::cellSize;
+        }
+        originX = font.advance + originX;
+        position += lineStrips->advance();
+    }
+    return texels > 0 ? i : 0;
+}
+
+void TextBatch::addLine(float x, float y, float red, float green, float blue, const char* text, int key) {
     color[0] = red;
     color[1] = green;
     color[2] = blue;
@@ -79,10 +125,42 @@ void TextBatch::addLine(float x, float y, float red, float green, float blue, co
     const GLfloat top = p5 * y + p13;
     const GLfloat bottom = side * p5 + top;
     // The modelview's x translation as the lists' glTranslatef calls leave it: 1 * advance + x.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    int fromStrip = 0;  // the first bytes, whose glyphs the strip draws unless they clash
+    if (key >= 0 && pixelProjection && strips.glyphs < strips.limit) {
+        int texels = 0;
+        fromStrip = stripBytes(x, y, text, texels);
+        const int slot = fromStrip > 0 ? lineStrips->place(key, bytes, fromStrip) : -1;
+        if (slot < 0) fromStrip = 0;
+        if (fromStrip > 0) {
+            const GLfloat left = p0 * x + p12;
+            const GLfloat right = p0 * (x + static_cast<GLfloat>(texels)) + p12;
+            const GLfloat s1 = static_cast<GLfloat>(texels) / LineStrips::width;
+            const GLfloat t0 = static_cast<GLfloat>(slot) / LineStrips::slots;
+            const GLfloat t1 = static_cast<GLfloat>(slot + 1) / LineStrips::slots;
+            Vertex* v = &strips.vertices[strips.glyphs * 4];
+            v[0] = {left, top, red, green, blue, 1, 0, t0};
+            v[1] = {right, top, red, green, blue, 1, s1, t0};
+            v[2] = {right, bottom, red, green, blue, 1, s1, t1};
+            v[3] = {left, bottom, red, green, blue, 1, 0, t1};
+            ++strips.glyphs;
+        }
+    }
+    bool previousJoined = false;
+    unsigned char previous = 0;
     GLfloat originX = x;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
-        const GlyphCell& cell = font.cells[*c];
+    for (int i = 0; bytes[i] != 0; ++i) {
+        const GlyphCell& cell = font.cells[bytes[i]];
         if (!cell.listed) continue;  // glCallLists passes over a list that was never made
+        if (i < fromStrip) {
+            const bool joins = cell.quad && lineStrips->joinsStrip(previousJoined, previous, bytes[i]);
+            previousJoined = joins;
+            previous = bytes[i];
+            if (joins) {
+                originX = font.advance + originX;
+                continue;
+            }
+        }
         if (cell.quad) {
             const GLfloat left = p0 * originX + p12;
             const GLfloat right = side * p0 + left;
@@ -107,6 +185,12 @@ void TextBatch::end() {
     if (exact) {
         flush(tested);
         flush(depthFree);
+        stripLines = strips.glyphs;
+        if (strips.glyphs > 0) {
+            lineStrips->bind();
+            flush(strips);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(atlasBinding));
+        }
     } else
         glPopMatrix();
     if (colored) glColor4f(color[0], color[1], color[2], 1);

@@ -11,6 +11,7 @@
 
 #include "gfx/BitmapFont.h"
 #include "gfx/BufferARB.h"
+#include "gfx/LineStrips.h"
 
 namespace gfx {
 
@@ -18,7 +19,12 @@ class TextBatch {
 public:
     static constexpr int capacity = 8192;  // glyphs per draw; a fuller frame takes further draws
 
-    explicit TextBatch(const BitmapFont& font);
+    static constexpr int stripCapacity = 1024;  // lines a draw fills from strips; further lines by glyphs
+
+    // With `atlas`, the font's atlas texture, the glyphs of the lines' starts where no depth is
+    // to be written are filled from strips of a texture (LineStrips), the same pixels for less
+    // work; without it, glyph by glyph.
+    explicit TextBatch(const BitmapFont& font, GLuint atlas = 0);
     TextBatch(const TextBatch&) = delete;
     TextBatch& operator=(const TextBatch&) = delete;
 
@@ -30,10 +36,13 @@ public:
     void begin(float depthSetLeftOf = -1e30f);
     // What drawText draws after the identity modelview translated by (x, y, 0) and the colour
     // (red, green, blue, 1); glyphs wholly beside the viewport, which colour no pixel, are left out.
-    void addLine(float x, float y, float red, float green, float blue, const char* text);
+    // `key` (at least 0) names the line from frame to frame, so that its strip is kept.
+    void addLine(float x, float y, float red, float green, float blue, const char* text, int key = -1);
     // Draws what is still held. The current colour is left at the last line's, the matrices
     // and client arrays as begin found them.
     void end();
+    // How many lines of the last begin to end drew their starts from strips.
+    int linesFromStrips() const { return stripLines; }
 
 private:
     // The Position2DColorTexCoord layout.
@@ -48,11 +57,20 @@ private:
         std::unique_ptr<Vertex[]> vertices;
         int glyphs = 0;
         bool depthFree = false;
+        int limit = capacity;
     };
     void flush(Group& group);
+    // The bytes of `text` whose glyphs come from the line's strip (the first ones, wholly left of
+    // depthSetLeftOf), and the texels they take; 0 where the line cannot have a strip.
+    int stripBytes(float x, float y, const char* text, int& texels) const;
 
     const BitmapFont& font;
-    Group tested, depthFree;
+    Group tested, depthFree, strips;
+    std::unique_ptr<LineStrips> lineStrips;
+    // This frame's projection maps a unit to a pixel of the viewport, as strips need.
+    bool pixelProjection = false;
+    GLint atlasBinding = 0;
+    int stripLines = 0;
     float depthSetLeftOf = -1e30f;
     // Each quad as the two triangles the driver makes of a list's quad, filled once.
     BufferARB<GL_ELEMENT_ARRAY_BUFFER_ARB> corners;

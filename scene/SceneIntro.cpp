@@ -14,6 +14,7 @@
 #include "scene/Pointer.h"
 #include "scene/ScenePasses.h"
 #include "scene/SceneState.h"
+#include "scene/ShadedBackdrop.h"
 #include "scene/TextLayout.h"
 
 namespace scene {
@@ -33,6 +34,9 @@ void releaseResources(SceneState& s) {
     drop(s.icosahedron);
     drop(s.autoScrollPlane);
     drop(s.backgroundPlane);
+    drop(s.shadedRedTexture);
+    drop(s.shadedGreenTexture);
+    drop(s.shadedBlueTexture);
     drop(s.redTexture);
     drop(s.greenTexture);
     drop(s.blueTexture);
@@ -62,7 +66,7 @@ SceneIntro::SceneIntro(SceneHost* window, const char* path, const SceneStart& st
         s.blueTexture = gfx::loadTexture(resource::checkerBlue, GL_REPEAT);
         s.arrowTexture = gfx::loadTexture(resource::arrow, GL_CLAMP);
         s.font = std::make_unique<gfx::BitmapFont>(s.fontTexture->width, float{textLayout::cell - textLayout::advance});
-        s.textBatch = std::make_unique<gfx::TextBatch>(*s.font);
+        s.textBatch = std::make_unique<gfx::TextBatch>(*s.font, s.fontTexture->id);
         s.flash = std::make_unique<Flash>(0.0625f);
         s.icosahedron = std::make_unique<gfx::Icosahedron>(gfx::Color4{0.9f, 0.9f, 0.9f, 0.6f},
                                                            gfx::Color4{0.12f, 0.18f, 0.4f, 0.5f});
@@ -71,7 +75,7 @@ SceneIntro::SceneIntro(SceneHost* window, const char* path, const SceneStart& st
                                                      static_cast<float>(0.02 * w), gfx::Color4{0, 0, 0, 0.5f});
         s.ribbonCover = std::make_unique<gfx::RibbonCover>(h, 10.0f, s.ribbon->height, s.ribbon->amplitude,
                                                            gfx::Color4{0, 0, 0, 0.5f});
-        s.backgroundPlane = std::make_unique<gfx::PlaneMesh>(27.0f, 27.0f, 10.0f);
+        s.backgroundPlane = std::make_unique<gfx::PlaneMesh>(scene::backdropSide, scene::backdropSide, 10.0f);
         s.arrowPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.arrowTexture->width),
                                                         static_cast<float>(s.arrowTexture->height), 1.0f);
         s.autoScrollPlane = std::make_unique<gfx::PlaneMesh>(static_cast<float>(s.autoScrollTexture->width),
@@ -99,6 +103,7 @@ void SceneIntro::initGL() {
     const scene::Rgb specular = scene::specularForHour(scene::utcHour());
     // The direction is given under the identity, so it is fixed relative to the camera.
     gfx::setLighting({{1, 1, 1, 1}, {3, 20, 0, 0}, {specular.red, specular.green, specular.blue, 1}, 0.5f});
+    scene::makeShadedBackdrop(s, w, h);
     glClearColor(1, 1, 1, 1);
 }
 
@@ -126,6 +131,8 @@ bool SceneIntro::update(double dt) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene::drawBackground(s, frame);
     if (s.view.textShown) {
+        // Only the ball draws between the backdrop and the ribbons: the shaded backdrop keeps
+        // clear of it alone (ShadedBackdrop.h).
         scene::bounceStep(s.view);
         scene::drawBall(s, frame);
         scene::enterScreenProjection(frame);

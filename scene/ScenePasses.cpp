@@ -8,6 +8,7 @@
 
 #include "document/Document.h"
 #include "scene/SceneState.h"
+#include "scene/ShadedBackdrop.h"
 #include "scene/TextLayout.h"
 
 namespace scene {
@@ -54,6 +55,7 @@ void drawBackground(SceneState& s, const FrameInputs& frame) {
                                         {s.greenTexture.get(), s.blueTexture.get()}};
     const int stage = v.fadeStage >= 0 && v.fadeStage < 3 ? v.fadeStage : 0;
     const float alphas[2] = {v.fadeOutAlpha, v.fadeInAlpha};
+    s.shadedColumns = 0;
     if (s.referencePasses) {
         layer(*s.backgroundPlane, *layers[stage][0], alphas[0]);
         layer(*s.backgroundPlane, *layers[stage][1], alphas[1]);
@@ -63,12 +65,37 @@ void drawBackground(SceneState& s, const FrameInputs& frame) {
         // replaces what is under it, blended or not, and the unblended fill is the cheaper one.
         const bool skipFirst = alphas[0] <= 0 && alphas[1] > 0;
         const bool skipSecond = alphas[1] <= 0 && !skipFirst;
-        for (int k = 0; k < 2; ++k) {
-            if (k == 0 ? skipFirst : skipSecond) continue;
-            if (alphas[k] >= 1) glDisable(GL_BLEND);
-            layer(*s.backgroundPlane, *layers[stage][k], alphas[k]);
+        // The checkers are RGB and the colour white: modulating takes each texel times exactly
+        // one, and alpha from the colour, as replacing does with less work per fragment.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        // One opaque layer alone may be drawn shaded where the ribbons will cover it.
+        const int only = skipFirst ? 1 : skipSecond ? 0 : -1;
+        if (only >= 0 && alphas[only] >= 1) s.shadedColumns = shadedColumns(s, frame);
+        if (s.shadedColumns > 0) {
+            gfx::Texture* const shaded[3][2] = {{s.shadedBlueTexture.get(), s.shadedRedTexture.get()},
+                                                {s.shadedRedTexture.get(), s.shadedGreenTexture.get()},
+                                                {s.shadedGreenTexture.get(), s.shadedBlueTexture.get()}};
+            const int columns = s.shadedColumns;
+            glDisable(GL_BLEND);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(columns, 0, frame.width - columns, frame.height);
+            layer(*s.backgroundPlane, *layers[stage][only], alphas[only]);
+            // Depth 0, as the ribbons leave it; their test against the plane's depth cannot fail.
+            glScissor(0, 0, columns, frame.height);
+            glDepthRange(0, 0);
+            layer(*s.backgroundPlane, *shaded[stage][only], alphas[only]);
+            glDepthRange(0, 1);
+            glDisable(GL_SCISSOR_TEST);
             glEnable(GL_BLEND);
+        } else {
+            for (int k = 0; k < 2; ++k) {
+                if (k == 0 ? skipFirst : skipSecond) continue;
+                if (alphas[k] >= 1) glDisable(GL_BLEND);
+                layer(*s.backgroundPlane, *layers[stage][k], alphas[k]);
+                glEnable(GL_BLEND);
+            }
         }
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     }
     gfx::unbindTexture();
     s.backgroundPlane->unbind();
@@ -117,6 +144,12 @@ void drawRibbons(SceneState& s, const FrameInputs& frame) {
         glShadeModel(GL_FLAT);
         drawn = s.ribbonCover.get();
     }
+    const bool blendChanged = setRibbonBlend(s);
+    // Left of the shaded columns the backdrop already shows the three layers.
+    if (s.shadedColumns > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(s.shadedColumns, 0, frame.width - s.shadedColumns, frame.height);
+    }
     drawn->draw();
     // The copies lie 6 and 12 pixels inside the first on the screen, where it has written the
     // depth they would write, and their depth test cannot fail (depth 0, GL_LEQUAL): drawn
@@ -124,10 +157,12 @@ void drawRibbons(SceneState& s, const FrameInputs& frame) {
     const bool depthTested = s.referencePasses;
     if (!depthTested) glDisable(GL_DEPTH_TEST);
     for (int copy = 0; copy < 2; ++copy) {
-        glTranslatef(0, -6, 0);
+        glTranslatef(0, -float{ribbonCopyShift}, 0);
         drawn->draw();
     }
     if (!depthTested) glEnable(GL_DEPTH_TEST);
+    if (blendChanged) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (s.shadedColumns > 0) glDisable(GL_SCISSOR_TEST);
     glShadeModel(GL_SMOOTH);
     drawn->unbind();
     glDisable(GL_BLEND);
@@ -158,7 +193,7 @@ void drawText(SceneState& s, const FrameInputs& frame) {
         }
         const LineColor color = lineColor(j, time);
         if (batched) {
-            s.textBatch->addLine(textLayout::margin, y, color.red, color.green, color.blue, documentLine(j));
+            s.textBatch->addLine(textLayout::margin, y, color.red, color.green, color.blue, documentLine(j), j);
             continue;
         }
         glLoadIdentity();

@@ -22,6 +22,10 @@ struct SceneState {
     std::unique_ptr<gfx::Texture> redTexture;
     std::unique_ptr<gfx::Texture> greenTexture;
     std::unique_ptr<gfx::Texture> blueTexture;
+    // The checkers as they come out under the three ribbon layers (ShadedBackdrop.h), where
+    // measured; and how many columns from the left this frame's backdrop drew from them.
+    std::unique_ptr<gfx::Texture> shadedRedTexture, shadedGreenTexture, shadedBlueTexture;
+    int shadedColumns = 0;
     std::unique_ptr<gfx::Texture> arrowTexture;
     std::unique_ptr<gfx::BitmapFont> font;
     std::unique_ptr<gfx::TextBatch> textBatch;  // over `font`

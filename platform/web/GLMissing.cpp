@@ -15,5 +15,8 @@ void glCallLists(GLsizei, GLenum, const GLvoid*) {}
 void glLightf(GLenum, GLenum, GLfloat) {}
 void glPushAttrib(GLbitfield) {}
 void glPopAttrib() {}
+void glRasterPos2i(GLint, GLint) {}
+void glDrawPixels(GLsizei, GLsizei, GLenum, GLenum, const GLvoid*) {}
+void glGetTexImage(GLenum, GLint, GLenum, GLenum, GLvoid*) {}
 GLint gluBuild2DMipmaps(GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) { return GLU_INVALID_OPERATION; }
 }

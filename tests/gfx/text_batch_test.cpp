@@ -16,6 +16,7 @@ struct Line {
     float x, y;
     float red, green, blue;
     std::string text;
+    int key = -1;  // the line's name for its strip
 };
 
 struct Frame {
@@ -58,10 +59,10 @@ protected:
         }
     }
 
-    static void byBatch(gfx::TextBatch& batch, const std::vector<Line>& lines) {
-        batch.begin();
+    static void byBatch(gfx::TextBatch& batch, const std::vector<Line>& lines, float depthSetLeftOf = -1e30f) {
+        batch.begin(depthSetLeftOf);
         for (const Line& line : lines)
-            batch.addLine(line.x, line.y, line.red, line.green, line.blue, line.text.c_str());
+            batch.addLine(line.x, line.y, line.red, line.green, line.blue, line.text.c_str(), line.key);
         batch.end();
     }
 
@@ -69,8 +70,12 @@ protected:
     void expectSameAsLists(const gfx::BitmapFont& font, const std::vector<Line>& lines,
                            const std::function<void()>& projection = gltest::screenProjection) {
         gfx::TextBatch batch(font);
+        expectSameAsLists(font, batch, lines, -1e30f, projection);
+    }
+    void expectSameAsLists(const gfx::BitmapFont& font, gfx::TextBatch& batch, const std::vector<Line>& lines,
+                           float depthSetLeftOf, const std::function<void()>& projection = gltest::screenProjection) {
         const Frame lists = render(projection, [&] { byLists(font, lines); });
-        const Frame batched = render(projection, [&] { byBatch(batch, lines); });
+        const Frame batched = render(projection, [&] { byBatch(batch, lines, depthSetLeftOf); });
         int differing = 0, inked = 0;
         for (int y = 0; y < gltest::windowHeight; ++y)
             for (int x = 0; x < gltest::windowWidth; ++x) {
@@ -186,6 +191,61 @@ TEST_F(TextBatchTest, LeavesTheMatricesArraysAndColourAsTheListsWould) {
     EXPECT_EQ(colour[1], 0.375f);
     EXPECT_EQ(colour[2], 0.625f);
     EXPECT_EQ(colour[3], 1.0f);
+}
+
+// Where the caller vouches for the depth (here every pixel's is the glyphs' 0 already), the
+// starts of the lines come from strips: fonts whose neighbours share one to three columns (at an
+// advance of 5, inked texels meet and those glyphs are drawn on their own), spaces, bytes past the
+// strip's end, lines on and beside half pixels (there drawn glyph by glyph), and frames in a row
+// with one batch, where lines change under their keys and two lines want one slot.
+TEST_F(TextBatchTest, LinesFromStripsMatchTheListsWhereTheDepthIsSet) {
+    const int slots = gfx::LineStrips::slots;
+    const std::string blocks(90, '\xDB');
+    std::vector<std::vector<Line>> frames = {
+        {
+            {8, 0, 1, 1, 1, everyByte(1, 127), 0},
+            {8, 9.25f, 0.7f, 0.3f, 0.9f, everyByte(128, 255), 1},
+            {8, 18.4f, 0.25f, 1, 0.5f, "Az \x01\xDB\xFE  \xDB\xDB  " + blocks, 2},
+            {8, 27.6f, 0.6f, 0.6f, 0.6f, everyByte(176, 223) + everyByte(176, 223), 3},
+            {8, 36.5f, 1, 0.2f, 0.1f, everyByte(100, 200), 4},
+            {8.5f, 45, 0.1f, 0.9f, 0.3f, everyByte(100, 200), 5},
+            {-40, 54, 0.5f, 0.5f, 1, everyByte(60, 200), 6},
+            {8, -3, 1, 0.5f, 0.25f, everyByte(30, 140), 7},
+            {8, 476, 0.9999f, 0.0001f, 0.5f, everyByte(40, 150), 8},
+            {8, 64, 0.3f, 0.3f, 0.3f, everyByte(1, 255) + everyByte(1, 255), 9},
+        },
+        {
+            // The same keys with other lines, one key's line alike, and one slot wanted twice.
+            {8, 0, 1, 1, 1, everyByte(2, 128), 0},
+            {8, 9.25f, 0.7f, 0.3f, 0.9f, everyByte(128, 255), 1},
+            {8, 18, 0.25f, 1, 0.5f, "Az \x01\xDB\xFE", 2},
+            {8, 100.125f, 0.5f, 0.8f, 0.2f, everyByte(50, 170), slots + 2},
+            {8, 110, 0.5f, 0.8f, 0.2f, everyByte(1, 127), slots},
+            {8, 120.9f, 0.2f, 0.4f, 0.6f, everyByte(33, 90), 2 * slots + 1},
+        },
+        {},
+    };
+    // Every fortieth of a pixel down the lines, both sides of the half pixel.
+    std::vector<Line>& fractions = frames[2];
+    for (int k = 0; k < 40; ++k)
+        fractions.push_back({8, 11.0f * static_cast<float>(k) + static_cast<float>(k) / 40, 1, 0.75f, 0.5f,
+                             everyByte(33 + k, 160 + k), k});
+    for (const float overlap : {2.0f, 3.0f, 0.0f, 3.5f}) {
+        const gfx::BitmapFont font(atlas->width, overlap);
+        gfx::TextBatch batch(font, atlas->id);
+        glClearDepth(0);
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            SCOPED_TRACE("overlap " + std::to_string(overlap) + ", frame " + std::to_string(f));
+            expectSameAsLists(font, batch, frames[f], 400);
+            // The strips are drawn at all, where the font's advance allows them: in the first
+            // frame for all but the lines on a half pixel or off a pixel edge; in the second for
+            // the three keys whose slots no other line of the frame has taken first; in the third
+            // for all but the lines within a sixteenth of the half pixel.
+            const int fromStrips[] = {8, 3, 35};
+            EXPECT_EQ(batch.linesFromStrips(), overlap == 3.5f ? 0 : fromStrips[f]);
+        }
+        glClearDepth(1);
+    }
 }
 
 }  // namespace

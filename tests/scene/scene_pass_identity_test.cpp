@@ -7,6 +7,7 @@
 
 #include "document/BuiltinDocument.h"
 #include "document/Document.h"
+#include "scene/ShadedBackdrop.h"
 #include "tests/scene/TwoWayScene.h"
 
 namespace {
@@ -132,6 +133,47 @@ TEST_F(PassIdentity, OnlyTheVisibleLinesOfALongDocumentAreWalked) {
         for (int update = 0; update < 3; ++update)
             expectSameNextFrame("scrollY " + std::to_string(m.scrollY) + ", update " + std::to_string(update));
     }
+}
+
+// Left of the ribbons' third copy the backdrop is drawn from the checkers put through the
+// ribbons' blends. Over a whole wobble of the plane (12 seconds), on every stage: with the ball at
+// its own size, swollen into those columns and over their left edge, and the plane pushed aside
+// by a strong beat. The frames must be the passes' own, and the shading must have been used full
+// width, cut short by the ball, and left out for the ball and for the plane's edge.
+TEST_F(PassIdentity, TheBackdropShadedForTheRibbonsIsTheRibbonsOwn) {
+    useLines({builtinDocumentLines, builtinDocumentLines + builtinDocumentLineCount});
+    ASSERT_TRUE(scene::state().shadedBlueTexture) << "the blends were not measured; nothing would be compared";
+    const int fullWidth = static_cast<int>(scene::state().ribbonCover->seam) - 2 * scene::ribbonCopyShift;
+    const struct { float ballScale, beat; } cases[] = {{1, 0}, {2, 0}, {3, 0}, {1, 8}};
+    int full = 0, cut = 0, noneForBall = 0, noneForPlane = 0;
+    for (const auto& c : cases) {
+        for (int k = 0; k < 60; ++k) {
+            scene::ViewState& view = scene::state().view;
+            view.textShown = true;
+            view.scrollY = 1;
+            view.scrollEasing = false;
+            view.autoScroll = false;
+            view.sceneTime = 20.0 + 0.2 * k;
+            view.crossfading = false;
+            view.fadeStage = k % 3;
+            view.fadeOutAlpha = 0;
+            view.fadeInAlpha = 1;
+            // Between 0.5 and 1 the bounce step keeps a scale where it is.
+            view.bounceScaleX = view.bounceScaleY = view.bounceScaleZ = c.ballScale;
+            view.beat = c.beat;
+            expectSameNextFrame("ball scale " + std::to_string(c.ballScale) + ", beat " + std::to_string(c.beat) +
+                                ", time " + std::to_string(view.sceneTime));
+            const int columns = scene::state().shadedColumns;
+            if (columns == fullWidth) ++full;
+            if (columns > 0 && columns < fullWidth) ++cut;
+            // At its own size the ball never reaches the columns' left edge.
+            if (columns == 0) ++(c.ballScale > 1 ? noneForBall : noneForPlane);
+        }
+    }
+    EXPECT_GT(full, 0);
+    EXPECT_GT(cut, 0);
+    EXPECT_GT(noneForBall, 0);
+    EXPECT_GT(noneForPlane, 0);
 }
 
 }  // namespace
