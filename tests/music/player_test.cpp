@@ -182,6 +182,9 @@ TEST_F(Player, MuteSilencesWhatIsRenderedAheadAndTheSongPlaysOn) {
     // Kept across songs, as the volume is: a song started muted is silent from its first block.
     xmSetMute(7);
     EXPECT_EQ(xmGetMute(), 1u);
+    // The next song opens a device of its own, which starts at nothing played; left at the old
+    // count, the feed would take blocks as heard at once, as fast as it gets to run.
+    ManualDevice::played = 0;
     ASSERT_NE(play(songImage(4, 64)), 0);
     EXPECT_TRUE(ringSilentExcept(99));
     EXPECT_EQ(xmGetPosition(), 21u);
