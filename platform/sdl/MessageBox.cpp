@@ -161,9 +161,11 @@ void serveBoxesFromOwnProgram() { ownProgramServesBoxes = boxesInOwnProcess; }
 bool messageBox(Window* owner, const char* text, const char* caption, BoxStyle style) {
     // A box from another process cannot be owned by this one's window; in the builds that use
     // one, every box is centred on the screen.
-    if (ownProgramServesBoxes) return boxFromOwnProgram(text != nullptr ? text : "", caption, style);
+    // Video is held while a box shows, from either process, so that losing the display then
+    // ends this program as at any other moment.
     if (!acquireVideo()) return false;
-    const bool yes = showSdlBox(owner != nullptr ? owner->sdl : nullptr, text, caption, style);
+    const bool yes = ownProgramServesBoxes ? boxFromOwnProgram(text != nullptr ? text : "", caption, style)
+                                           : showSdlBox(owner != nullptr ? owner->sdl : nullptr, text, caption, style);
     releaseVideo();
     return yes;
 }
